@@ -1,0 +1,31 @@
+// What happens when the window is asked to close: the first request is vetoed and
+// starts the exit work; any later one goes ahead at once.
+#pragma once
+
+#include <atomic>
+
+namespace tarnwick {
+
+class Host;
+class LoginApiState;
+
+// Process-wide guard: only the first close request starts the exit work.
+class ExitGuard {
+ public:
+  // True for the first caller only (atomic test-and-set, never cleared).
+  bool try_start() { return !exit_started_.exchange(true); }
+
+ private:
+  std::atomic<bool> exit_started_{false};
+};
+
+// UI thread. Returns true when this close request must be vetoed; in that case the
+// exit work has been started and will end the application through `host`.
+bool handle_close_request(ExitGuard& guard, LoginApiState& state, Host& host);
+
+// Sends POST /auth/user-exit (unless the session is remembered), then POST
+// /runtime/shutdown, each awaited and its outcome ignored, then asks the host to quit
+// with status 0. Returns at once; the requests run on the I/O thread.
+void run_exit_work(LoginApiState& state, Host& host);
+
+}  // namespace tarnwick
