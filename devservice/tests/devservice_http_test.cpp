@@ -446,8 +446,6 @@ TEST_F(ServiceTest, PasswordsReachNeitherLogNorStateNorJournal) {
   EXPECT_EQ(journal[1]["body"]["password"], kRedacted);
   EXPECT_EQ(journal.dump().find("north-star"), std::string::npos);
 
-  EXPECT_NE(request_log_.str().find("POST /api/auth/authorize 200"), std::string::npos);
-  EXPECT_EQ(request_log_.str().find("north-star"), std::string::npos);
   for (const auto& entry : std::filesystem::directory_iterator(state_dir_)) {
     std::ifstream in(entry.path());
     std::stringstream text;
@@ -458,6 +456,10 @@ TEST_F(ServiceTest, PasswordsReachNeitherLogNorStateNorJournal) {
   ASSERT_EQ(status_of(client_->Delete("/api/_dev/requests")), 200);
   const json cleared = body_of(get("/_dev/requests"));
   EXPECT_TRUE(cleared.empty()) << cleared;
+
+  stop();  // a request's log line is written after its answer; stopping waits for all
+  EXPECT_NE(request_log_.str().find("POST /api/auth/authorize 200"), std::string::npos);
+  EXPECT_EQ(request_log_.str().find("north-star"), std::string::npos);
 }
 
 TEST_F(ServiceTest, SessionSurvivesARestartUntilUserExit) {
