@@ -402,10 +402,18 @@ void DevService::launch(const httplib::Request& req, httplib::Response& res) {
       snapshot && (snapshot->status == "preparing" || snapshot->status == "running")) {
     return fail(res, 409, "a launch is already in progress");
   }
-  std::string profile_name;
-  for (const char* member : {"playerProfileName", "playerProfileId"}) {
-    const json value = body->value(member, json());
-    if (profile_name.empty() && value.is_string()) profile_name = value.get<std::string>();
+  // The name in the log: the one sent, else that of the profile sent by id, else the
+  // user's first profile, else the user.
+  std::string profile_name = body->value("playerProfileName", json()).is_string()
+                                 ? (*body)["playerProfileName"].get<std::string>()
+                                 : "";
+  const json profile_id = body->value("playerProfileId", json());
+  for (const json& profile : user->profiles) {
+    if (!profile_name.empty()) break;
+    if (profile_id.is_string() && (profile.value("id", json()) == profile_id ||
+                                   profile.value("uuid", json()) == profile_id)) {
+      profile_name = profile_display_name(profile);
+    }
   }
   if (profile_name.empty() && !user->profiles.empty()) {
     profile_name = profile_display_name(user->profiles[0]);
