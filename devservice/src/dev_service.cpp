@@ -1,6 +1,7 @@
 // Endpoint handlers of the development service.
 #include "dev_service.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -78,6 +79,9 @@ DevService::DevService(World world, StateFiles files, const Clock& clock, std::o
   }
   // Pictures are drawn onto canvases and into WebGL by a page of another origin.
   server_.set_default_headers({{"Access-Control-Allow-Origin", "*"}});
+  // An idle kept-alive connection holds a worker, and a stop waits for every worker: keep
+  // the wait short while still reusing connections between the launcher's 450 ms polls.
+  server_.set_keep_alive_timeout(2);
   install_logging();
   install_routes();
 }

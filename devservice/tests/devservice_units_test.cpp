@@ -2,6 +2,8 @@
 // record helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "launch_timeline.h"
 #include "options.h"
 #include "request_journal.h"
