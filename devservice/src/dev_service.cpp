@@ -127,10 +127,10 @@ void DevService::install_logging() {
     // would wait for one until its read time-out; answer such calls at once instead.
     if (req.method == "POST" && !req.has_header("Content-Length") &&
         !req.has_header("Transfer-Encoding")) {
+      httplib::Request bodiless = req;  // the handlers read their path groups from matches
       for (const auto& [pattern, handler] : bodiless_posts_) {
-        httplib::Request copy = req;
-        if (std::regex_match(copy.path, copy.matches, pattern)) {
-          handler(copy, res);
+        if (std::regex_match(bodiless.path, bodiless.matches, pattern)) {
+          handler(bodiless, res);
           return httplib::Server::HandlerResponse::Handled;
         }
       }

@@ -550,12 +550,12 @@ json launch_body(const char* sector) {
           {"playerProfileName", "Рейнджер"}};
 }
 
-// The launch clock here is real time sped up 80 times: the whole launch, half a minute of
-// game included, takes about half a second.
+// The launch clock here is real time sped up 40 times: the whole launch, half a minute of
+// game included, takes a little over a second.
 class ScaledLaunchTest : public ServiceTest {
  protected:
   const Clock& clock() override { return scaled_clock_; }
-  ScaledClock scaled_clock_{80.0};
+  ScaledClock scaled_clock_{40.0};
 };
 
 TEST_F(ScaledLaunchTest, WholeLaunchPassesEveryStageInOrderWithRisingByteCounts) {
