@@ -43,7 +43,8 @@ let builtDist: string | null = null;
 export function pageDist(): string {
   if (process.env.UI_DIST) return resolve(process.env.UI_DIST);
   if (builtDist) return builtDist;
-  const out = mkdtempSync(join(tmpdir(), "tarnwick-ui-dist-"));
+  // Rebuilt on each run into one place under node_modules, so no build litters /tmp.
+  const out = join(UI_ROOT, "node_modules", ".cache", "tarnwick-browser-dist");
   execFileSync("npx", ["vite", "build", "--outDir", out, "--emptyOutDir", "--logLevel", "warn"], {
     cwd: UI_ROOT,
     // The test runner sets NODE_ENV=test, which would give a development build.
