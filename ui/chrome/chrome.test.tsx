@@ -1,3 +1,4 @@
+// Window chrome: profile menu keys, window commands, notice timing, theme controller and transition.
 import { act, fireEvent, render, renderHook, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 
