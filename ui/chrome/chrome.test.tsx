@@ -236,4 +236,19 @@ describe("theme transition", () => {
     transition.request();
     expect(shown).toHaveLength(3);
   });
+
+  test("when frames are too slow the theme still flips, once, as the transition ends", () => {
+    const { clock, frame, advance } = fakeClock();
+    const flip = vi.fn();
+    const transition = createThemeTransition({ isDark: () => false, flip, show: () => undefined, clock });
+    transition.request();
+    frame();
+    advance(1279);
+    expect(flip).not.toHaveBeenCalled();
+    advance(1);
+    expect(flip).toHaveBeenCalledOnce();
+    frame();
+    advance(1000);
+    expect(flip).toHaveBeenCalledOnce();
+  });
 });

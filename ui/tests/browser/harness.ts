@@ -89,7 +89,13 @@ function isFile(path: string): boolean {
   }
 }
 
-export type Browser = { context: BrowserContext; close(): Promise<void> };
+export type Browser = {
+  context: BrowserContext;
+  // The context's one tab. A second tab would be a background tab, where chromium
+  // holds back animation frames.
+  page(): Promise<Page>;
+  close(): Promise<void>;
+};
 
 export async function launchBrowser(options: { reducedMotion?: boolean } = {}): Promise<Browser> {
   const profile = mkdtempSync(join(tmpdir(), "tarnwick-chromium-"));
@@ -102,6 +108,7 @@ export async function launchBrowser(options: { reducedMotion?: boolean } = {}): 
   });
   return {
     context,
+    page: async () => context.pages()[0] ?? context.newPage(),
     close: async () => {
       await context.close();
       rmSync(profile, { recursive: true, force: true });
