@@ -1,7 +1,7 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 
-import { readBuildSettings } from "./build-settings";
+import { readBuildSettings } from "./build-settings.ts";
 
 export default defineConfig({
   plugins: [react()],

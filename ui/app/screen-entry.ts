@@ -2,6 +2,7 @@
 import type { ReactNode } from "react";
 
 import type { Commands } from "../ipc/commands";
+import type { RootGuards } from "./flow-deps";
 import type { RootPort, RootState } from "./root-state";
 
 export type WindowProps = {
@@ -22,4 +23,8 @@ export type WorkspaceContext = {
   api: Commands;
   state: RootState;
   returnToLogin: () => void;
+  // Calls login_user_exit (failure ignored), then returns to the login gate.
+  logout: () => Promise<void>;
+  // Root guards that cause no redraw; returnToLogin resets autoContinuedProfileId.
+  guards: RootGuards;
 };
