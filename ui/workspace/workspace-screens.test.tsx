@@ -10,7 +10,7 @@ const profile = { id: "p1", title: "Ада", raw: {} };
 const server = (id: string) => ({ id, title: id, version: "1.21", card_image: "", page_image: "", raw: {} }) as ServerEntry;
 
 function context(root: FakeRoot, returnToLogin = vi.fn()): WorkspaceContext {
-  return { port: root, api: fakeCommands({}), state: root.state, returnToLogin };
+  return { port: root, api: fakeCommands({}), state: root.state, returnToLogin, logout: vi.fn(), guards: { autoContinuedProfileId: "" } };
 }
 
 describe("workspaceScreenTable", () => {
@@ -50,8 +50,15 @@ describe("workspaceScreenTable", () => {
 // Mounts the workspace effects over a fake root and re-renders on every change, as the
 // root component does.
 function mountEffects(root: FakeRoot, api: WorkspaceContext["api"]) {
+  const guards = { autoContinuedProfileId: "" };
+  // As the root's returnToLogin: the login gate starts a new sign-in.
+  const open = root.openScene;
+  root.openScene = (scene) => {
+    if (scene === "login") guards.autoContinuedProfileId = "";
+    open(scene);
+  };
   function Host({ state }: { state: RootState }) {
-    useWorkspaceEffects({ port: root, api, state, returnToLogin: vi.fn() });
+    useWorkspaceEffects({ port: root, api, state, returnToLogin: vi.fn(), logout: vi.fn(), guards });
     return null;
   }
   const view = render(<Host state={root.state} />);
@@ -61,9 +68,9 @@ function mountEffects(root: FakeRoot, api: WorkspaceContext["api"]) {
     set(patch);
     sync();
   };
-  const open = root.openScene;
+  const openAndSync = root.openScene;
   root.openScene = (scene) => {
-    open(scene);
+    openAndSync(scene);
     sync();
   };
   return view;

@@ -124,20 +124,16 @@ export function useWorkspaceEffects(ctx: WorkspaceContext): void {
   latest.current = ctx;
   const { scene, profiles, selectedProfileId } = ctx.state;
 
-  // The id the registry already continued with by itself during this sign-in; a return
-  // to the login gate starts a new sign-in.
-  const autoContinued = useRef("");
+  // The root's guard holds the id the registry already continued with by itself during
+  // this sign-in; returnToLogin empties it.
+  const { guards } = ctx;
   useEffect(() => {
-    if (scene === "login" || scene === "boot") {
-      autoContinued.current = "";
-      return;
-    }
-    const target = autoContinueTarget({ scene, profiles, selectedProfileId }, autoContinued.current);
+    const target = autoContinueTarget({ scene, profiles, selectedProfileId }, guards.autoContinuedProfileId);
     if (target === null) return;
-    autoContinued.current = target;
+    guards.autoContinuedProfileId = target;
     const { port, api } = latest.current;
     void continueWithProfile(port, api, writeLastProfile, target);
-  }, [scene, profiles, selectedProfileId]);
+  }, [guards, scene, profiles, selectedProfileId]);
 
   const polling = useRef<ReturnType<typeof createLaunchPolling> | null>(null);
   polling.current ??= createLaunchPolling((isLive) => pollLaunchState(latest.current.port, latest.current.api, isLive));
