@@ -1,6 +1,7 @@
 // The workspace in a real browser against the built page and a scripted bridge: from a
 // remembered sign-in through the registry, sector list, cockpit, control panel, modules,
 // launch, progress and journal, and back to the cockpit. Screenshots of every screen.
+import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 
 import type { Page } from "playwright-core";
@@ -166,6 +167,20 @@ afterAll(async () => {
   await browser?.close();
   await server?.close();
   await textures?.close();
+});
+
+describe("page build", () => {
+  // The gate must not wait for the 3D viewer: it lives in a chunk loaded on first use.
+  test("the initial scripts do not carry the 3D viewer", () => {
+    const dist = pageDist();
+    const html = readFileSync(join(dist, "index.html"), "utf8");
+    const initial = [...html.matchAll(/(?:src|href)="\/(assets\/[^"]+\.js)"/g)].map((match) => match[1]);
+    expect(initial.length).toBeGreaterThan(0);
+    const carriesViewer = (file: string) => readFileSync(join(dist, file), "utf8").includes("WebGLRenderer");
+    expect(initial.filter(carriesViewer)).toEqual([]);
+    const chunks = readdirSync(join(dist, "assets")).filter((file) => file.endsWith(".js"));
+    expect(chunks.map((file) => `assets/${file}`).filter(carriesViewer)).toHaveLength(1);
+  });
 });
 
 describe("workspace in the browser", () => {
