@@ -30,6 +30,7 @@ export function ActionTile({ icon: Icon, label, caption, onClick, disabled = fal
       ) : null}
       <span className="action-tile__text">
         <span className="action-tile__label">{label}</span>
+        {" "}
         {caption ? <span className="action-tile__caption">{caption}</span> : null}
       </span>
     </>

@@ -51,6 +51,7 @@ export function PrimaryLaunchButton({
       </span>
       <span className="primary-launch-button__text">
         <span className="primary-launch-button__label">{label}</span>
+        {" "}
         {caption ? <span className="primary-launch-button__caption">{caption}</span> : null}
       </span>
     </button>

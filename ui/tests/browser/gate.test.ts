@@ -13,6 +13,7 @@ import {
   ok,
   pageDist,
   screenshotDir,
+  seriousAxeViolations,
   serveDir,
   type Browser,
   type BridgeScript,
@@ -93,6 +94,10 @@ describe("login gate in the browser", () => {
     ]);
     await expect.poll(() => page.locator(".login-gate__typed").textContent(), WAIT).toBe("контур кпп готов к проверке пропуска");
     await page.screenshot({ path: join(screenshotDir(), "gate.png") });
+
+    // No serious or critical accessibility faults on the gate.
+    const violations = await seriousAxeViolations(page);
+    expect(violations).toEqual([]);
   });
 
   test("a failed manual sign-in shows the fixed text inline and the authorization notice", async () => {
