@@ -245,6 +245,12 @@ describe("workspace in the browser", () => {
     await page.getByText("Холодный контур").waitFor();
     await expect.poll(() => back().count()).toBe(1);
     await shot("cockpit");
+
+    // The community tile goes to the browser through the host's opener.
+    await page.getByRole("link", { name: "Discord" }).click();
+    await expect.poll(async () => (await calls("plugin:opener|open_url")).length).toBe(1);
+    expect((await calls("plugin:opener|open_url"))[0].args).toEqual({ url: await page.getByRole("link", { name: "Discord" }).getAttribute("href") });
+    await caption("Пульт сектора").waitFor();
   });
 
   test("control panel: slider, flag, runtime switch and save", async () => {
