@@ -1,3 +1,4 @@
+// Components with timers or drawing: TypedText and FaceAvatar.
 import { act, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 
