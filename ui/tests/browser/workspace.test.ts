@@ -40,10 +40,19 @@ function profiles(base: string) {
   ];
 }
 
-const SERVERS = [
-  { uuid: "s-north", title: "Север", minecraftVersion: "1.21.1", info: "Холодный контур", fullinfo: { type: "survival", world_size: 8000 } },
-  { uuid: "s-ember", title: "Пепел", version: { original: "1.20.4" }, fullinfo: { the_end_size: 3000 } },
-];
+function servers(base: string) {
+  return [
+    {
+      uuid: "s-north",
+      title: "Север",
+      minecraftVersion: "1.21.1",
+      info: "Холодный контур",
+      fullinfo: { type: "survival", world_size: 8000 },
+      properties: { card_image: `${base}/north-card.png`, page_image: `${base}/north-page.png` },
+    },
+    { uuid: "s-ember", title: "Пепел", version: { original: "1.20.4" }, fullinfo: { the_end_size: 3000 } },
+  ];
+}
 
 const SETTINGS = {
   maxMemoryMb: 8192,
@@ -88,8 +97,8 @@ function script(base: string): BridgeScript {
     login_get_methods: ok([{ name: "std", displayName: "Стандартный вход", visible: true }]),
     login_try_authorize: ok({ uuid: "user-1" }),
     login_get_profiles_by_uuid: ok(profiles(base)),
-    login_fetch_servers: ok(SERVERS),
-    login_get_server_by_uuid: ok(SERVERS[0]),
+    login_fetch_servers: ok(servers(base)),
+    login_get_server_by_uuid: ok(servers(base)[0]),
     login_get_server_settings: ok(SETTINGS),
     login_get_runtime_settings: ok({ debugEnabled: false, closeAfterLaunch: false }),
     login_save_runtime_settings: ok({ debugEnabled: true, closeAfterLaunch: false }),
@@ -148,6 +157,8 @@ beforeAll(async () => {
     "/ada.png": skinPng(FACE_ADA),
     "/boris.png": skinPng(FACE_BORIS),
     "/cape.png": capePng([250, 200, 20, 255]),
+    "/north-card.png": capePng([90, 140, 200, 255]),
+    "/north-page.png": capePng([30, 60, 90, 255]),
   });
   await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: server.url });
   await watchWebGlContexts();
@@ -237,6 +248,11 @@ describe("workspace in the browser", () => {
     await page.getByRole("heading", { name: "Пепел" }).waitFor();
     expect(await page.locator(".sector-facts__line", { hasText: "END" }).textContent()).toContain("3000");
     await page.locator(".server-route", { hasText: "Север" }).click();
+    // Pictures: the route thumbnail and the preview's page picture.
+    const loaded = (selector: string) => page.locator(selector).first().evaluate((image: HTMLImageElement) => image.complete && image.naturalWidth);
+    await expect.poll(() => loaded(".server-route img")).toBe(64);
+    await expect.poll(() => page.locator(".server-preview .sector-picture").getAttribute("src")).toBe(`${textures.url}/north-page.png`);
+    await expect.poll(() => loaded(".server-preview .sector-picture")).toBe(64);
     await shot("sector-list");
 
     await page.getByRole("button", { name: "Продолжить. Открыть пульт" }).click();
