@@ -20,7 +20,7 @@ import {
   type BridgeScript,
   type StaticServer,
 } from "./harness";
-import { capePng, serveTextures, skinPng, type Rgba, type TextureServer } from "./workspace-textures";
+import { FACE_RIGHT, capePng, serveTextures, skinPng, type Rgba, type TextureServer } from "./workspace-textures";
 
 const FACE_ADA: Rgba = [220, 40, 30, 255];
 const FACE_BORIS: Rgba = [30, 200, 60, 255];
@@ -201,11 +201,14 @@ describe("workspace in the browser", () => {
     await expect.poll(() => citizens.count()).toBe(3);
     await expect.poll(() => page.getByText("3 записи").count()).toBe(1);
 
-    // The face avatar draws the skin's face square, not the hat layer, unsmoothed.
+    // The face avatar draws the skin's face square over the whole canvas, not the hat
+    // layer, and unsmoothed: the two halves meet without blended pixels.
     const avatar = ".profile-citizen:nth-child(1) canvas.face-avatar";
-    await expect.poll(() => pixel(avatar, 20, 20)).toEqual([...FACE_ADA]);
     await expect.poll(() => pixel(avatar, 0, 0)).toEqual([...FACE_ADA]);
-    await expect.poll(() => pixel(".profile-citizen:nth-child(2) canvas.face-avatar", 39, 39)).toEqual([...FACE_BORIS]);
+    expect(await pixel(avatar, 19, 20)).toEqual([...FACE_ADA]);
+    expect(await pixel(avatar, 20, 20)).toEqual([...FACE_RIGHT]);
+    expect(await pixel(avatar, 39, 39)).toEqual([...FACE_RIGHT]);
+    await expect.poll(() => pixel(".profile-citizen:nth-child(2) canvas.face-avatar", 0, 39)).toEqual([...FACE_BORIS]);
     // The third profile has no skin: no avatar canvas, no viewer later.
     expect(await page.locator(".profile-citizen:nth-child(3) canvas").count()).toBe(0);
 
