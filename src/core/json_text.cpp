@@ -1,0 +1,124 @@
+// Text-level JSON helpers; see json_text.h.
+#include "core/json_text.h"
+
+#include <cstdint>
+
+namespace tarnwick {
+namespace {
+
+// The parser's messages start with "[json.exception.parse_error.101] "; the tag says
+// nothing to a reader.
+std::string without_exception_tag(const char* what) {
+  std::string_view message(what);
+  if (!message.empty() && message.front() == '[') {
+    const auto end = message.find("] ");
+    if (end != std::string_view::npos) message.remove_prefix(end + 2);
+  }
+  return std::string(message);
+}
+
+// SAX consumer that only validates: it tracks the nesting depth and keeps the first fault.
+class CheckingSax {
+ public:
+  explicit CheckingSax(std::size_t max_depth) : max_depth_(max_depth) {}
+
+  bool null() { return true; }
+  bool boolean(bool) { return true; }
+  bool number_integer(Json::number_integer_t) { return true; }
+  bool number_unsigned(Json::number_unsigned_t) { return true; }
+  bool number_float(Json::number_float_t, const Json::string_t&) { return true; }
+  bool string(Json::string_t&) { return true; }
+  bool binary(Json::binary_t&) { return true; }
+  bool key(Json::string_t&) { return true; }
+  bool start_object(std::size_t) { return enter(); }
+  bool end_object() { return leave(); }
+  bool start_array(std::size_t) { return enter(); }
+  bool end_array() { return leave(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
+    error_ = without_exception_tag(ex.what());
+    return false;
+  }
+
+  const std::string& error() const { return error_; }
+
+ private:
+  bool enter() {
+    if (++depth_ > max_depth_) {
+      error_ = "nesting deeper than " + std::to_string(max_depth_) + " levels";
+      return false;
+    }
+    return true;
+  }
+  bool leave() {
+    --depth_;
+    return true;
+  }
+
+  std::size_t max_depth_;
+  std::size_t depth_ = 0;
+  std::string error_;
+};
+
+}  // namespace
+
+std::optional<std::string> check_json_document(std::string_view text, std::size_t max_depth) {
+  CheckingSax sax(max_depth);
+  if (Json::sax_parse(text.begin(), text.end(), &sax)) return std::nullopt;
+  if (sax.error().empty()) return std::string("not a JSON document");
+  return sax.error();
+}
+
+std::string_view trim_json_blanks(std::string_view text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    text.remove_prefix(kByteOrderMark.size());
+  }
+  constexpr std::string_view kBlanks = " \t\n\r";
+  const auto first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(kBlanks);
+  return text.substr(first, last - first + 1);
+}
+
+std::variant<Json, std::string> parse_json_bounded(std::string_view text, std::size_t max_depth) {
+  if (auto error = check_json_document(text, max_depth)) return *std::move(error);
+  try {
+    return Json::parse(text.begin(), text.end());
+  } catch (const std::exception& ex) {
+    return without_exception_tag(ex.what());
+  }
+}
+
+std::string dump_compact(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string quote_json(std::string_view text) {
+  return dump_compact(Json(std::string(text)));
+}
+
+std::string describe_json_value(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+      return "integer `" + dump_compact(value) + "`";
+    case Json::value_t::number_float:
+      return "floating point `" + dump_compact(value) + "`";
+    case Json::value_t::string:
+      return "string " + dump_compact(value);
+    case Json::value_t::array:
+      return "sequence";
+    case Json::value_t::object:
+      return "map";
+    case Json::value_t::binary:
+    case Json::value_t::discarded:
+      break;
+  }
+  return "unexpected value";
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,88 @@
+// See test_support.h.
+#include "test_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+
+#include "login_api/commands.h"
+
+namespace tarnwick::testing {
+
+Reply OutcomeLog::reply_for(std::string tag) {
+  return [this, tag = std::move(tag)](Outcome outcome) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      entries_.emplace_back(tag, std::move(outcome));
+      threads_.push_back(std::this_thread::get_id());
+    }
+    arrived_.notify_all();
+  };
+}
+
+bool OutcomeLog::wait_for(std::size_t count, std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return arrived_.wait_for(lock, limit, [&] { return entries_.size() >= count; });
+}
+
+std::vector<std::pair<std::string, Outcome>> OutcomeLog::entries() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return entries_;
+}
+
+std::size_t OutcomeLog::size() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return entries_.size();
+}
+
+std::vector<std::thread::id> OutcomeLog::reply_threads() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return threads_;
+}
+
+Outcome run_command(LoginApiState& state, std::string_view name, std::string_view args_json) {
+  auto promise = std::make_shared<std::promise<Outcome>>();
+  auto future = promise->get_future();
+  dispatch(state, name, args_json,
+           [promise](Outcome outcome) { promise->set_value(std::move(outcome)); });
+  if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    return Outcome::error("test: no outcome arrived for " + std::string(name));
+  }
+  return future.get();
+}
+
+std::unique_ptr<LoginApiState> make_state(std::string base_url, std::uint64_t timeout_ms) {
+  auto made = make_login_api_state(std::move(base_url), timeout_ms);
+  if (auto* error = std::get_if<std::string>(&made)) {
+    std::fprintf(stderr, "cannot build the state: %s\n", error->c_str());
+    std::abort();
+  }
+  return std::move(std::get<std::unique_ptr<LoginApiState>>(made));
+}
+
+bool RecordingHost::post_to_ui(std::function<void()> task) {
+  if (!loop_alive_) return false;
+  task();
+  return true;
+}
+
+void RecordingHost::quit(int status) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    status_ = status;
+  }
+  quit_.notify_all();
+}
+
+std::optional<int> RecordingHost::wait_for_quit(std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  quit_.wait_for(lock, limit, [&] { return status_.has_value(); });
+  return status_;
+}
+
+std::optional<int> RecordingHost::quit_status() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return status_;
+}
+
+}  // namespace tarnwick::testing

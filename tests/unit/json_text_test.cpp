@@ -1,0 +1,81 @@
+// Checking, trimming and describing JSON text.
+#include "core/json_text.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnwick {
+namespace {
+
+TEST(JsonText, ChecksForExactlyOneDocument) {
+  const struct {
+    std::string text;
+    bool valid;
+  } cases[] = {
+      {"null", true},
+      {" \t\r\n{\"a\":[1,2.5,\"x\",true]} \n", true},
+      {"\"\xd0\xa2\"", true},
+      {"-0", true},
+      {"", false},
+      {"   ", false},
+      {"{} x", false},
+      {"{}{}", false},
+      {"[1,]", false},
+      {"{'a':1}", false},
+      {"nul", false},
+      {"\"\xff\"", false},  // not UTF-8
+      {"01", false},
+      {"[1] // comment", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(!check_json_document(c.text).has_value(), c.valid) << c.text;
+  }
+}
+
+TEST(JsonText, FaultDescriptionsNameTheProblemWithoutTheLibraryTag) {
+  const auto fault = check_json_document("[1] x");
+  ASSERT_TRUE(fault.has_value());
+  EXPECT_EQ(fault->find("[json.exception"), std::string::npos) << *fault;
+  EXPECT_NE(fault->find("column 5"), std::string::npos) << *fault;
+}
+
+TEST(JsonText, NestingIsUnboundedUnlessALimitIsGiven) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  EXPECT_FALSE(check_json_document(deep).has_value());
+  EXPECT_EQ(check_json_document(deep, 512),
+            std::optional<std::string>("nesting deeper than 512 levels"));
+  const std::string at_limit = std::string(512, '[') + std::string(512, ']');
+  EXPECT_FALSE(check_json_document(at_limit, 512).has_value());
+  auto parsed = parse_json_bounded(deep);
+  EXPECT_TRUE(std::holds_alternative<std::string>(parsed));
+}
+
+TEST(JsonText, TrimRemovesJsonBlanksAndAByteOrderMarkOnly) {
+  const struct {
+    std::string text;
+    std::string trimmed;
+  } cases[] = {
+      {" \t\r\n[1]\n\r\t ", "[1]"}, {"\xEF\xBB\xBF {}", "{}"}, {"\v{}", "\v{}"}, {"   ", ""},
+      {"\"  \"", "\"  \""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(trim_json_blanks(c.text), c.trimmed);
+}
+
+TEST(JsonText, DescribesValuesForErrorTexts) {
+  const struct {
+    std::string json;
+    std::string description;
+  } cases[] = {
+      {"null", "null"},
+      {"true", "boolean `true`"},
+      {"-3", "integer `-3`"},
+      {"18446744073709551615", "integer `18446744073709551615`"},
+      {"1.5", "floating point `1.5`"},
+      {"\"a\\\"b\"", "string \"a\\\"b\""},
+      {"[1]", "sequence"},
+      {"{}", "map"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(describe_json_value(Json::parse(c.json)), c.description);
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,90 @@
+// tarnwick-bridge: drives the bridge commands from standard input against the service the
+// two environment variables name, one request per line, answers printed as they settle.
+// Requests overlap like the page's do, so answers come in completion order. At the end of
+// input it waits for the outstanding answers and exits 0.
+#include <condition_variable>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <string>
+
+#include "bridge_lines.h"
+#include "login_api/commands.h"
+#include "login_api/state.h"
+#include "settings/settings.h"
+#include "shell/startup.h"
+
+namespace {
+
+// Serialises the answer lines (replies arrive on the I/O thread and on the main thread)
+// and counts the answers still to come.
+class AnswerPrinter {
+ public:
+  void expect_one() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++outstanding_;
+  }
+  void print_answer(const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    write(line);
+    --outstanding_;
+    if (outstanding_ == 0) settled_.notify_all();
+  }
+  void print_line(const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    write(line);
+  }
+  void wait_for_all() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    settled_.wait(lock, [this] { return outstanding_ == 0; });
+  }
+
+ private:
+  static void write(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+
+  std::mutex mutex_;
+  std::condition_variable settled_;
+  long outstanding_ = 0;  // guarded by mutex_
+};
+
+bool is_blank(const std::string& line) {
+  return line.find_first_not_of(" \t\r") == std::string::npos;
+}
+
+}  // namespace
+
+int main() {
+  using namespace tarnwick;
+  const Settings settings = read_settings(process_env);
+  auto made = make_login_api_state(settings.base_url, settings.timeout_ms);
+  if (auto* error = std::get_if<std::string>(&made)) {
+    std::cerr << state_failure_message(*error) << std::endl;
+    return 1;
+  }
+  auto& state = *std::get<std::unique_ptr<LoginApiState>>(made);
+
+  AnswerPrinter printer;
+  std::string line;
+  std::size_t line_number = 0;
+  while (std::getline(std::cin, line)) {
+    ++line_number;
+    if (is_blank(line)) continue;
+    auto request = bridge::read_request_line(line, line_number);
+    if (auto* answer = std::get_if<std::string>(&request)) {
+      printer.print_line(*answer);
+      continue;
+    }
+    auto& parsed = std::get<bridge::RequestLine>(request);
+    printer.expect_one();
+    dispatch(state, parsed.command, parsed.args_json,
+             [&printer, id = parsed.id_json](Outcome outcome) {
+               printer.print_answer(bridge::answer_line(id, outcome));
+             });
+  }
+  printer.wait_for_all();
+  return 0;
+}
