@@ -5,10 +5,17 @@ import { mkdirSync, readFileSync, writeFileSync, existsSync, chmodSync } from "n
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
+import { execFileSync } from "node:child_process";
+
 import { LauncherSession, makeTempDir, until } from "./launcher.mjs";
 import { startPeer } from "./peer.mjs";
 
 const SCREEN = { width: 1280, height: 800 }; // the Xvfb screen of run_window_tests.sh
+
+// Real pointer input through the X server (XTest), as a user's mouse would give it.
+function pointer(...args) {
+  execFileSync("xdotool", args.map(String), { timeout: 10000 });
+}
 
 describe("launcher window", { timeout: 120000 }, () => {
   let peer;
@@ -125,6 +132,33 @@ describe("launcher window", { timeout: 120000 }, () => {
     // Without a pressed button no move starts, and no grab is left behind.
     const rect = await session.command("GET", "/window/rect");
     assert.equal(rect.x, (SCREEN.width - 900) / 2);
+  });
+
+  test("a drag started while the primary button is held moves the window", async () => {
+    const start = await session.command("GET", "/window/rect");
+    await session.script(`window.__clicks = 0;
+      window.addEventListener("click", () => { window.__clicks += 1; });`);
+    pointer("mousemove", start.x + 450, start.y + 20);
+    pointer("mousedown", 1);
+    assert.deepEqual(await session.invoke("window_start_dragging"), { ok: null });
+    for (let step = 1; step <= 4; step += 1) {
+      pointer("mousemove", start.x + 450 + step * 15, start.y + 20 + step * 10);
+    }
+    pointer("mouseup", 1);
+    const moved = await until(async () => {
+      const rect = await session.command("GET", "/window/rect");
+      return rect.x !== start.x && rect;
+    }, "the window to move");
+    assert.deepEqual({ x: moved.x, y: moved.y }, { x: start.x + 60, y: start.y + 40 });
+
+    // Without a pressed button nothing moves and the next click still reaches the page.
+    assert.deepEqual(await session.invoke("window_start_dragging"), { ok: null });
+    await session.script("window.__clicks = 0;");
+    pointer("mousemove", moved.x + 300, moved.y + 300);
+    pointer("click", 1);
+    await until(() => session.script("return window.__clicks === 1"), "the click to arrive");
+    const after = await session.command("GET", "/window/rect");
+    assert.deepEqual({ x: after.x, y: after.y }, { x: moved.x, y: moved.y });
   });
 
   test("the opener hands an allowed address to the desktop's handler", async () => {
