@@ -173,7 +173,8 @@ class GtkHost final : public Host {
     g_signal_connect(
         view, "web-process-terminated",
         G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
-          if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+          static int reloads = 0;  // a page that always crashes gets three tries
+          if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API && reloads++ < 3) {
             webkit_web_view_reload(view);
           }
         }),
