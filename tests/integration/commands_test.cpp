@@ -121,7 +121,8 @@ TEST(Commands, PassThroughAnswersComeBackUnchanged) {
       {"null", "null"},
       {"42", "42"},
       {"\"sector\"", "\"sector\""},
-      {" \n{\"b\" : 1, \"a\":[ ]}\r\n", "{\"b\" : 1, \"a\":[ ]}"},
+      {" \n{\"b\" : 1.50, \"a\":[ ],\n \"s\": \" x \\\" y \"}\r\n",
+       "{\"b\":1.50,\"a\":[],\"s\":\" x \\\" y \"}"},
       {"[{\"uuid\":\"u\"}]", "[{\"uuid\":\"u\"}]"},
   };
   for (const auto& c : cases) {

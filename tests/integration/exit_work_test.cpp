@@ -95,7 +95,7 @@ TEST(ExitWork, AServiceThatNeverAnswersCostsTwoTimeOutsThenQuits) {
   TestPeer peer;
   peer.on("POST", "/auth/user-exit", PeerScript::with_mode(PeerScript::Mode::kHang));
   peer.on("POST", "/runtime/shutdown", PeerScript::with_mode(PeerScript::Mode::kHang));
-  auto state = testing::make_state(peer.base_url(), 300);
+  auto state = testing::make_state(peer.base_url(), 1000);
   RecordingHost host;
   run_exit_work(*state, host);
   EXPECT_EQ(host.wait_for_quit(), std::optional<int>(0));

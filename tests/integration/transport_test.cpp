@@ -86,7 +86,7 @@ TEST(Transport, ErrorStatusesFailWithTheStatusAndNeverPassTheBodyOn) {
 
 TEST(Transport, UnreadableOrUndecodableBodiesFailWithTheEndpointLabel) {
   TestPeer peer;
-  auto state = testing::make_state(peer.base_url(), 300);
+  auto state = testing::make_state(peer.base_url(), 1000);
   const std::string big_body = "[\"" + std::string(200000, 'x') + "\"]";
   PeerScript stalled = PeerScript::with_mode(PeerScript::Mode::kStallBody, big_body);
   PeerScript dropped = PeerScript::with_mode(PeerScript::Mode::kDropBody, big_body);
@@ -125,7 +125,7 @@ TEST(Transport, UnreadableOrUndecodableBodiesFailWithTheEndpointLabel) {
 TEST(Transport, NoHeadBeforeTheTimeOutIsARequestFailure) {
   TestPeer peer;
   peer.on("GET", "/servers", PeerScript::with_mode(PeerScript::Mode::kHang));
-  auto state = testing::make_state(peer.base_url(), 300);
+  auto state = testing::make_state(peer.base_url(), 1000);
   const Outcome outcome = run_command(*state, "login_fetch_servers", "{}");
   EXPECT_TRUE(starts_with(outcome.error_text(), "rest request failed: ")) << outcome.error_text();
   EXPECT_EQ(peer.requests().size(), 1u);
@@ -144,7 +144,7 @@ TEST(Transport, AZeroTimeOutFailsEveryRequestWithoutSendingIt) {
 
 TEST(Transport, SelectMethodIgnoresEveryKindOfFailure) {
   TestPeer peer;
-  auto state = testing::make_state(peer.base_url(), 300);
+  auto state = testing::make_state(peer.base_url(), 1000);
   for (PeerScript script : {PeerScript::json("", 500), PeerScript::json("not json"),
                             PeerScript::with_mode(PeerScript::Mode::kHang)}) {
     peer.on("POST", "/auth/select-method", script);

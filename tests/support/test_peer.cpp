@@ -4,6 +4,9 @@
 #include <stdexcept>
 
 namespace tarnwick::testing {
+namespace {
+constexpr const char* kWarmUpTarget = "/test-peer-ready";
+}  // namespace
 
 std::string RecordedRequest::header(const std::string& name) const {
   const auto found = headers.find(name);
@@ -27,6 +30,9 @@ TestPeer::TestPeer() {
   // The socket accepts connections from bind on, but stop() is only heard once the
   // accept loop runs: wait for it so a peer stopped at once really stops.
   while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // One unrecorded request, so the worker pool exists before the first test request.
+  httplib::Client warm_up("127.0.0.1", port_);
+  warm_up.Get(kWarmUpTarget);
 }
 
 TestPeer::~TestPeer() {
@@ -87,6 +93,7 @@ void TestPeer::hold() {
 }
 
 void TestPeer::handle(const httplib::Request& request, httplib::Response& response) {
+  if (request.target == kWarmUpTarget) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     requests_.push_back(
