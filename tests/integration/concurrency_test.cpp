@@ -26,7 +26,7 @@ TEST(Concurrency, TwentyHangingRequestsHoldUpNeitherFlagsNorLiveEndpoints) {
   for (int i = 0; i < 20; ++i) {
     dispatch(*state, "login_get_launch_state", "{}", log.reply_for("poll"));
   }
-  ASSERT_TRUE(peer.wait_for_requests(20));
+  ASSERT_TRUE(peer.wait_for_held(20));
 
   // Flag and local commands answer before dispatch returns.
   dispatch(*state, "login_set_remember", R"({"payload":{"remember":true}})",

@@ -69,6 +69,11 @@ std::size_t TestPeer::held_count() const {
   return held_;
 }
 
+bool TestPeer::wait_for_held(std::size_t count, std::chrono::milliseconds limit) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return held_ >= count; });
+}
+
 void TestPeer::release_held() {
   {
     std::lock_guard<std::mutex> lock(mutex_);

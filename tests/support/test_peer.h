@@ -80,6 +80,10 @@ class TestPeer {
                          std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
   // Number of handlers currently held back by kHang or kStallBody.
   std::size_t held_count() const;
+  // Waits (at most `limit`) until `count` handlers are held; a request is recorded a
+  // moment before its handler is held, so tests that count held ones wait for this.
+  bool wait_for_held(std::size_t count,
+                     std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
   // Lets every held handler finish its answer.
   void release_held();
 
