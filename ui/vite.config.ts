@@ -1,8 +1,11 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 
+import { readBuildSettings } from "./build-settings.ts";
+
 export default defineConfig({
   plugins: [react()],
+  define: { __TARNWICK_SETTINGS__: JSON.stringify(readBuildSettings()) },
   server: { host: "127.0.0.1", port: 1420, strictPort: true },
   build: {
     outDir: "dist",
@@ -12,6 +15,7 @@ export default defineConfig({
   },
   test: {
     environment: "jsdom",
+    setupFiles: ["tests/setup.ts"],
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**", "dist/**", "tests/browser/**"],
   },

@@ -1,26 +1,20 @@
-import { StrictMode, useEffect, useState } from "react";
+// Page entry: theme first, then the root inside the motion configuration that
+// follows the system's reduced-motion setting.
+import "../styles/index.css";
+
+import { MotionConfig } from "motion/react";
+import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 
-type Bridge = { invoke: (cmd: string, args?: unknown, options?: unknown) => Promise<unknown> };
+import { initTheme } from "../chrome/theme";
+import { AppRoot } from "./AppRoot";
 
-function Placeholder() {
-  const [answer, setAnswer] = useState("…");
-  useEffect(() => {
-    const bridge = (window as unknown as { __VANTR_INTERNALS__?: Bridge }).__VANTR_INTERNALS__;
-    if (!bridge) {
-      setAnswer("no bridge");
-      return;
-    }
-    bridge.invoke("login_init", {}).then(
-      (value) => setAnswer(JSON.stringify(value)),
-      (error) => setAnswer(`error: ${String(error)}`),
-    );
-  }, []);
-  return <pre id="login-init">{answer}</pre>;
-}
+initTheme();
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <Placeholder />
+    <MotionConfig reducedMotion="user">
+      <AppRoot />
+    </MotionConfig>
   </StrictMode>,
 );

@@ -1,0 +1,55 @@
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { StrictMode } from "react";
+import { beforeEach, describe, expect, test } from "vitest";
+
+import { StorageKeys } from "../storage/local-store";
+import { fail, installScriptedBridge, ok } from "../tests/scripted-bridge";
+import { AppRoot } from "./AppRoot";
+
+const METHODS = [{ name: "std", displayName: "Стандарт", visible: true }];
+
+beforeEach(() => localStorage.clear());
+
+const caption = () => document.querySelector(".window-frame__caption")?.textContent;
+
+describe("AppRoot", () => {
+  test("boots once under StrictMode's doubled effects and ends on the gate", async () => {
+    const calls = installScriptedBridge({ login_get_methods: ok(METHODS) });
+    render(
+      <StrictMode>
+        <AppRoot />
+      </StrictMode>,
+    );
+    await waitFor(() => expect(caption()).toBe("Пропускной терминал"));
+    expect(calls.filter((call) => call.cmd === "login_init")).toHaveLength(1);
+    expect(calls.filter((call) => call.cmd === "login_get_methods")).toHaveLength(1);
+  });
+
+  test("a failed boot shows the failure text on the gate, not in the error notice", async () => {
+    installScriptedBridge({ login_init: fail("rest request failed: Couldn't connect to server") });
+    render(<AppRoot />);
+    const inline = await screen.findByText("Сбой инициализации терминала: rest request failed: Couldn't connect to server");
+    expect(inline).toHaveAttribute("role", "alert");
+    expect(document.querySelector(".terminal-toast__label")?.textContent).not.toBe("Сбой протокола");
+  });
+
+  test("after hydration each keystroke with remember on is persisted, and switching it off removes the login", async () => {
+    localStorage.setItem(StorageKeys.remember, "true");
+    localStorage.setItem(StorageKeys.login, "old");
+    const calls = installScriptedBridge({ login_get_methods: ok(METHODS), login_try_authorize: fail("401") });
+    render(<AppRoot />);
+    await waitFor(() => expect(caption()).toBe("Пропускной терминал"));
+    const field = await screen.findByLabelText("Логин", {}, { timeout: 5000 });
+    expect(field).toHaveValue("old");
+    fireEvent.change(field, { target: { value: "newer" } });
+    await waitFor(() => expect(localStorage.getItem(StorageKeys.login)).toBe("newer"));
+    expect(localStorage.getItem(StorageKeys.method)).toBe("std");
+    await act(async () => {
+      fireEvent.click(screen.getByRole("switch", { name: "Сохранить пропуск" }));
+    });
+    await waitFor(() => expect(localStorage.getItem(StorageKeys.login)).toBeNull());
+    expect(localStorage.getItem(StorageKeys.remember)).toBe("false");
+    const flags = calls.filter((call) => call.cmd === "login_set_remember").map((call) => call.args);
+    expect(flags[flags.length - 1]).toEqual({ payload: { remember: false } });
+  });
+});

@@ -1,0 +1,139 @@
+// The page's root: holds the state that outlives a screen, runs the boot once,
+// persists the form, handles Escape, and draws the current screen in the frame.
+import { AnimatePresence, motion } from "motion/react";
+import { useEffect, useMemo, useRef, useState } from "react";
+
+import { ErrorToast } from "../chrome/ErrorToast";
+import { Preloader } from "../chrome/Preloader";
+import { ThemeTransitionOverlay } from "../chrome/ThemeTransitionOverlay";
+import { WindowFrame } from "../chrome/WindowFrame";
+import { LoginGate } from "../gate/LoginGate";
+import { commands, type Commands } from "../ipc/commands";
+import { loadProfiles } from "../workspace/profiles/load-profiles";
+import { loadSectors } from "../workspace/sectors/sector-ops";
+import { useWorkspaceEffects, workspaceScreenTable } from "../workspace/workspace-screens";
+import { BootScreen } from "./BootScreen";
+import { escapeForKey } from "./escape-keys";
+import { browserLastProfileStore, browserRememberStore, type FlowDeps, type RootGuards } from "./flow-deps";
+import { bootTerminal, logout, persistRememberState, returnToLogin, submitSignIn } from "./gate-flows";
+import { createRootPort } from "./root-port";
+import { INITIAL_BOOT_MESSAGE, initialRootState, type RootState } from "./root-state";
+import type { ScreenEntry, WorkspaceContext } from "./screen-entry";
+import type { Screen } from "./screens";
+
+const SCREEN_MOTION = {
+  initial: { opacity: 0, y: 10 },
+  animate: { opacity: 1, y: 0 },
+  exit: { opacity: 0, y: -10 },
+  transition: { duration: 0.22, ease: "easeOut" },
+} as const;
+
+function gateRows(state: RootState, deps: FlowDeps): Record<"boot" | "login", ScreenEntry> {
+  const { port } = deps;
+  return {
+    boot: { windowProps: { showBack: false }, render: () => <BootScreen /> },
+    login: {
+      windowProps: { title: "Пропускной терминал", showBack: false },
+      render: () => (
+        <LoginGate
+          methods={state.methods}
+          methodName={state.methodName}
+          login={state.login}
+          password={state.password}
+          remember={state.remember}
+          loading={state.loading}
+          error={state.error}
+          onMethodChange={(methodName) => port.set({ methodName })}
+          onLoginChange={(login) => port.set({ login })}
+          onPasswordChange={(password) => port.set({ password })}
+          onRememberChange={(remember) => port.set({ remember })}
+          onSubmit={(event) => void submitSignIn(deps, event)}
+        />
+      ),
+    },
+  };
+}
+
+export function AppRoot({ api = commands }: { api?: Commands }) {
+  const [state, setState] = useState<RootState>(initialRootState);
+  const port = useMemo(() => createRootPort(setState), []);
+  const guards = useRef<RootGuards>({ autoContinuedProfileId: "" }).current;
+  const deps = useMemo<FlowDeps>(
+    () => ({
+      port,
+      api,
+      guards,
+      remember: browserRememberStore,
+      lastProfile: browserLastProfileStore,
+      loadProfiles,
+      loadSectors,
+    }),
+    [port, api, guards],
+  );
+
+  // Effects may run twice on mount; the boot must not.
+  const booted = useRef(false);
+  useEffect(() => {
+    if (booted.current) return;
+    booted.current = true;
+    void bootTerminal(deps);
+  }, [deps]);
+
+  const { rememberHydrated, remember, login, password, methodName } = state;
+  useEffect(() => {
+    if (!rememberHydrated) return;
+    void persistRememberState(deps, { remember, login, password, methodName });
+  }, [deps, rememberHydrated, remember, login, password, methodName]);
+
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      const action = escapeForKey(event, port.get());
+      if (action?.kind === "returnToLogin") returnToLogin(deps);
+      else if (action?.kind === "open") port.openScene(action.scene);
+    };
+    window.addEventListener("keydown", onKeyDown);
+    return () => window.removeEventListener("keydown", onKeyDown);
+  }, [deps, port]);
+
+  const ctx: WorkspaceContext = {
+    port,
+    api,
+    state,
+    guards,
+    returnToLogin: () => returnToLogin(deps),
+    logout: () => logout(deps),
+  };
+  useWorkspaceEffects(ctx);
+
+  const table: Record<Screen, ScreenEntry> = { ...gateRows(state, deps), ...workspaceScreenTable(ctx) };
+  const entry = table[state.scene];
+  const selectedProfile = state.profiles.find((profile) => profile.id === state.selectedProfileId) ?? null;
+  const booting = state.scene === "boot";
+
+  return (
+    <WindowFrame
+      title={entry.windowProps.title}
+      back={entry.windowProps.showBack}
+      onBack={entry.windowProps.onBack}
+      selectedProfile={selectedProfile}
+      onChangeProfile={() => port.openScene("profiles")}
+      onLogout={() => void logout(deps)}
+      overlay={
+        <>
+          <ThemeTransitionOverlay />
+          <Preloader
+            isLoading={booting || state.savingSettings}
+            label={booting ? state.bootMessage || INITIAL_BOOT_MESSAGE : undefined}
+          />
+        </>
+      }
+    >
+      <AnimatePresence mode="wait" initial={false}>
+        <motion.div key={state.scene} className="screen-body crisp-anim" {...SCREEN_MOTION}>
+          {entry.render()}
+        </motion.div>
+      </AnimatePresence>
+      <ErrorToast error={state.scene === "login" ? "" : state.error} />
+    </WindowFrame>
+  );
+}

@@ -1,0 +1,364 @@
+import { beforeEach, describe, expect, test, vi } from "vitest";
+
+import { commands } from "../ipc/commands";
+import type { RememberState } from "../storage/remember-state";
+import { fail, installScriptedBridge, ok, type RecordedCall, type Script } from "../tests/scripted-bridge";
+import type { FlowDeps } from "./flow-deps";
+import {
+  bootTerminal,
+  logout,
+  persistRememberState,
+  pickEffectiveMethod,
+  returnToLogin,
+  submitSignIn,
+} from "./gate-flows";
+import { createRootPort } from "./root-port";
+import { initialRootState, type ProfileEntry, type RootState } from "./root-state";
+
+const METHODS = [
+  { name: "std", displayName: "Стандарт", visible: false },
+  { name: "alt", displayName: "Другой", visible: true },
+];
+const profile = (id: string): ProfileEntry => ({ id, title: `P${id}`, raw: { id } });
+const NONE: RememberState = { remember: false, login: "", password: "", methodName: "" };
+const STORED: RememberState = { remember: true, login: "Gravik", password: "pw", methodName: "" };
+
+type Harness = {
+  deps: FlowDeps;
+  calls: RecordedCall[];
+  scenes: string[];
+  captions: string[];
+  saved: RememberState[];
+  cleared: number;
+  lastWritten: string[];
+  state: () => RootState;
+};
+
+function harness(options: {
+  script?: Script;
+  remembered?: RememberState;
+  profiles?: ProfileEntry[] | Error | Array<ProfileEntry[] | Error>;
+  lastProfileId?: string;
+  initial?: Partial<RootState>;
+}): Harness {
+  const calls = installScriptedBridge(options.script ?? {});
+  const scenes: string[] = [];
+  const captions: string[] = [];
+  const port = createRootPort(
+    (state) => {
+      if (scenes[scenes.length - 1] !== state.scene) scenes.push(state.scene);
+      if (captions[captions.length - 1] !== state.bootMessage) captions.push(state.bootMessage);
+    },
+    { ...initialRootState, ...options.initial },
+  );
+  scenes.push(port.get().scene);
+  captions.push(port.get().bootMessage);
+  const h: Harness = {
+    calls,
+    scenes,
+    captions,
+    saved: [],
+    cleared: 0,
+    lastWritten: [],
+    state: () => port.get(),
+    deps: undefined as unknown as FlowDeps,
+  };
+  const answers = Array.isArray(options.profiles) && options.profiles.some((x) => Array.isArray(x) || x instanceof Error)
+    ? (options.profiles as Array<ProfileEntry[] | Error>)
+    : [(options.profiles ?? []) as ProfileEntry[] | Error];
+  let profileCalls = 0;
+  h.deps = {
+    port,
+    api: commands,
+    guards: { autoContinuedProfileId: "p-old" },
+    remember: {
+      load: async () => ({ ...(options.remembered ?? NONE) }),
+      save: async (state) => {
+        h.saved.push(state);
+      },
+      clear: async () => {
+        h.cleared += 1;
+      },
+    },
+    lastProfile: {
+      read: () => ({ profileId: options.lastProfileId ?? "" }),
+      write: (id) => h.lastWritten.push(id),
+    },
+    loadProfiles: vi.fn(async (_api, authorization) => {
+      const answer = answers[Math.min(profileCalls++, answers.length - 1)];
+      if (answer instanceof Error) throw answer;
+      expect(authorization).toEqual({ token: "T" });
+      return answer;
+    }),
+    loadSectors: vi.fn(async (p) => p.openScene("serverSelect")),
+  };
+  return h;
+}
+
+const names = (calls: RecordedCall[]) => calls.map((call) => call.cmd);
+
+beforeEach(() => {
+  delete (window as unknown as { __VANTR_INTERNALS__?: unknown }).__VANTR_INTERNALS__;
+});
+
+describe("pickEffectiveMethod", () => {
+  test.each<[string, unknown[], string]>([
+    ["kept", METHODS, "kept"],
+    ["", METHODS, "std"],
+    ["", [], ""],
+    ["", [{ displayName: "no name" }], ""],
+    ["", ["not a record"], ""],
+    ["", [{ name: 5 }], "5"],
+  ])("remembered %j with %j gives %j", (remembered, methods, expected) => {
+    expect(pickEffectiveMethod(remembered, methods)).toBe(expected);
+  });
+});
+
+describe("boot sequence", () => {
+  test("without remembered credentials it shows three captions and ends on the gate with the first method", async () => {
+    const h = harness({ script: { login_get_methods: ok(METHODS) } });
+    await bootTerminal(h.deps);
+    expect(names(h.calls)).toEqual(["login_set_remember", "login_init", "login_get_methods"]);
+    expect(h.calls[0].args).toEqual({ payload: { remember: false } });
+    expect(h.captions).toEqual([
+      "Инициализация терминала…",
+      "Синхронизация с runtime API…",
+      "Загрузка протоколов авторизации…",
+    ]);
+    expect(h.scenes).toEqual(["boot", "login"]);
+    expect(h.state()).toMatchObject({ methodName: "std", methods: METHODS, error: "", rememberHydrated: true });
+  });
+
+  test("a remembered method is kept even when the list does not hold it", async () => {
+    const h = harness({
+      script: { login_get_methods: ok(METHODS), login_try_authorize: fail("no session") },
+      remembered: { remember: true, login: "L", password: "", methodName: "legacy" },
+    });
+    await bootTerminal(h.deps);
+    expect(h.state()).toMatchObject({ methodName: "legacy", login: "L", password: "", remember: true, scene: "login" });
+  });
+
+  test("a method answer that is not a list counts as empty and selects nothing", async () => {
+    const h = harness({ script: { login_get_methods: ok({ methods: METHODS }) } });
+    await bootTerminal(h.deps);
+    expect(h.state()).toMatchObject({ methods: [], methodName: "", scene: "login" });
+  });
+
+  test.each([
+    ["login_init", ["login_set_remember", "login_init"]],
+    ["login_get_methods", ["login_set_remember", "login_init", "login_get_methods"]],
+  ])("a failing %s ends on the gate with the failure text", async (failing, expectedCalls) => {
+    const h = harness({
+      script: { login_get_methods: ok(METHODS), [failing]: fail("rest request failed: connection refused") },
+      remembered: STORED,
+    });
+    await bootTerminal(h.deps);
+    expect(names(h.calls)).toEqual(expectedCalls);
+    expect(h.state().error).toBe("Сбой инициализации терминала: rest request failed: connection refused");
+    expect(h.state().scene).toBe("login");
+  });
+
+  test("a failing remember flag does not stop the boot", async () => {
+    const h = harness({ script: { login_set_remember: fail("remember_session mutex poisoned"), login_get_methods: ok(METHODS) } });
+    await bootTerminal(h.deps);
+    expect(h.state()).toMatchObject({ scene: "login", error: "" });
+  });
+
+  test("the service's own session signs in with the effective method and continues with the only profile", async () => {
+    const h = harness({
+      script: { login_get_methods: ok(METHODS), login_try_authorize: ok({ token: "T" }) },
+      remembered: STORED,
+      profiles: [profile("p1")],
+    });
+    await bootTerminal(h.deps);
+    expect(names(h.calls)).toEqual([
+      "login_set_remember",
+      "login_init",
+      "login_get_methods",
+      "login_select_method",
+      "login_try_authorize",
+      "login_set_remember",
+    ]);
+    expect(h.calls[3].args).toEqual({ payload: { methodName: "std" } });
+    expect(h.calls[4].args).toEqual({ payload: { refreshToken: null } });
+    expect(h.calls[5].args).toEqual({ payload: { remember: true } });
+    expect(h.saved).toEqual([{ remember: true, login: "Gravik", password: "pw", methodName: "std" }]);
+    expect(h.captions.slice(-3)).toEqual(["Проверка сохраненного пропуска…", "Загрузка реестра граждан…", "Загрузка секторов…"]);
+    expect(h.scenes).toEqual(["boot", "serverSelect"]);
+    expect(h.state().selectedProfileId).toBe("p1");
+    expect(h.lastWritten).toEqual(["p1"]);
+  });
+
+  test("when the session attempt fails the remembered password signs in, without a second method selection", async () => {
+    const h = harness({
+      script: {
+        login_get_methods: ok(METHODS),
+        login_try_authorize: fail("rest request failed: 401"),
+        login_authorize: ok({ token: "T" }),
+      },
+      remembered: STORED,
+      profiles: [profile("a"), profile("b")],
+    });
+    await bootTerminal(h.deps);
+    expect(names(h.calls).slice(3)).toEqual([
+      "login_select_method",
+      "login_try_authorize",
+      "login_authorize",
+      "login_set_remember",
+    ]);
+    expect(h.calls[5].args).toEqual({ payload: { login: "Gravik", password: "pw", methodName: "std" } });
+    expect(h.scenes).toEqual(["boot", "profiles"]);
+    expect(h.state()).toMatchObject({ selectedProfileId: "", error: "" });
+  });
+
+  test("a failure after the session attempt (profile loading) also falls back to the password", async () => {
+    const h = harness({
+      script: { login_get_methods: ok(METHODS), login_try_authorize: ok({ token: "T" }), login_authorize: ok({ token: "T" }) },
+      remembered: STORED,
+      profiles: [new Error("profiles down"), [profile("p1")]],
+    });
+    await bootTerminal(h.deps);
+    expect(names(h.calls)).toContain("login_authorize");
+    expect(h.state().scene).toBe("serverSelect");
+  });
+
+  test.each([
+    ["an empty remembered password", { ...STORED, password: "" }, ["login_select_method", "login_try_authorize"]],
+    ["both attempts failing", STORED, ["login_select_method", "login_try_authorize", "login_authorize"]],
+  ])("%s ends on the gate, prefilled, without an error", async (_name, remembered, tail) => {
+    const h = harness({
+      script: {
+        login_get_methods: ok(METHODS),
+        login_try_authorize: fail("rest request failed: 401"),
+        login_authorize: fail("rest request failed: 403"),
+      },
+      remembered,
+    });
+    await bootTerminal(h.deps);
+    expect(names(h.calls).slice(3)).toEqual(tail);
+    expect(h.state()).toMatchObject({ scene: "login", error: "", login: "Gravik", password: remembered.password });
+  });
+});
+
+describe("manual sign-in", () => {
+  const form = { scene: "login" as const, login: "u", password: "p" };
+
+  test.each([
+    { remember: false, methodName: "", expected: ["login_authorize", "login_set_remember"], method: null, cleared: 2 },
+    { remember: false, methodName: "alt", expected: ["login_select_method", "login_authorize", "login_set_remember"], method: "alt", cleared: 2 },
+    { remember: true, methodName: "alt", expected: ["login_select_method", "login_authorize", "login_set_remember"], method: "alt", cleared: 0 },
+  ])("remember=$remember method=$methodName", async ({ remember, methodName, expected, method, cleared }) => {
+    const h = harness({
+      script: { login_authorize: ok({ token: "T" }) },
+      profiles: [profile("a"), profile("b")],
+      initial: { ...form, remember, methodName },
+    });
+    const event = { preventDefault: vi.fn() };
+    await submitSignIn(h.deps, event);
+    expect(event.preventDefault).toHaveBeenCalled();
+    expect(names(h.calls)).toEqual(expected);
+    expect(h.calls.find((c) => c.cmd === "login_authorize")!.args).toEqual({ payload: { login: "u", password: "p", methodName: method } });
+    expect(h.calls[h.calls.length - 1].args).toEqual({ payload: { remember } });
+    expect(h.cleared).toBe(cleared);
+    expect(h.saved).toEqual(remember ? [{ remember: true, login: "u", password: "p", methodName }] : []);
+    expect(h.state()).toMatchObject({ scene: "profiles", loading: false, error: "" });
+  });
+
+  test.each([
+    ["select method", { login_select_method: fail("x") }, undefined],
+    ["authorize", { login_authorize: fail("rest response failed: 500") }, undefined],
+    ["profile loading", { login_authorize: ok({ token: "T" }) }, new Error("boom")],
+  ])("a failing %s shows only the fixed failure text", async (_name, script, profiles) => {
+    const h = harness({ script, profiles, initial: { ...form, methodName: "alt", error: "old" } });
+    let loadingSeen = false;
+    const pending = submitSignIn(h.deps);
+    loadingSeen = h.state().loading && h.state().error === "";
+    await pending;
+    expect(loadingSeen).toBe(true);
+    expect(h.state()).toMatchObject({ error: "Сбой протокола", loading: false, scene: "login" });
+  });
+});
+
+describe("after a sign-in", () => {
+  test.each([
+    { name: "the last profile among several", profiles: ["a", "b"], last: "b", scene: "serverSelect", selected: "b", written: ["b"] },
+    { name: "the only profile", profiles: ["a"], last: "", scene: "serverSelect", selected: "a", written: ["a"] },
+    { name: "an unknown last profile among several", profiles: ["a", "b"], last: "z", scene: "profiles", selected: "", written: [] },
+    { name: "no profile at all", profiles: [], last: "a", scene: "profiles", selected: "", written: [] },
+  ])("$name", async ({ profiles, last, scene, selected, written }) => {
+    const h = harness({
+      script: { login_authorize: ok({ token: "T" }) },
+      profiles: profiles.map(profile),
+      lastProfileId: last,
+      initial: { scene: "login", login: "u", password: "p" },
+    });
+    await submitSignIn(h.deps);
+    expect(h.state().scene).toBe(scene);
+    expect(h.state().selectedProfileId).toBe(selected);
+    expect(h.lastWritten).toEqual(written);
+    expect(h.deps.loadSectors).toHaveBeenCalledTimes(written.length);
+  });
+
+  test("a failing remember flag after sign-in is ignored", async () => {
+    const h = harness({
+      script: { login_authorize: ok({ token: "T" }), login_set_remember: fail("poisoned") },
+      profiles: [profile("a")],
+      initial: { scene: "login" },
+    });
+    await submitSignIn(h.deps);
+    expect(h.state()).toMatchObject({ scene: "serverSelect", error: "" });
+  });
+});
+
+describe("return to login, logout and persistence", () => {
+  const busy: Partial<RootState> = {
+    scene: "serverDetails",
+    profiles: [profile("a")],
+    servers: [{ id: "s", title: "S", version: "", card_image: "", page_image: "", raw: {} }],
+    selectedProfileId: "a",
+    selectedServerId: "s",
+    serverSettings: {},
+    launchState: {},
+    login: "kept",
+    remember: true,
+    methods: METHODS as never,
+    error: "Сбой связи с сектором",
+  };
+
+  test("logout ignores a failing exit command and keeps the form and the error", async () => {
+    const h = harness({ script: { login_user_exit: fail("rest request failed: x") }, initial: busy });
+    await logout(h.deps);
+    expect(names(h.calls)).toEqual(["login_user_exit"]);
+    expect(h.state()).toMatchObject({
+      scene: "login",
+      profiles: [],
+      servers: [],
+      selectedProfileId: "",
+      selectedServerId: "",
+      selectedServer: null,
+      serverSettings: null,
+      launchState: null,
+      login: "kept",
+      remember: true,
+      methods: METHODS,
+      error: "Сбой связи с сектором",
+    });
+    expect(h.deps.guards.autoContinuedProfileId).toBe("");
+  });
+
+  test("returnToLogin sends nothing", () => {
+    const h = harness({ initial: busy });
+    returnToLogin(h.deps);
+    expect(h.calls).toEqual([]);
+    expect(h.state().scene).toBe("login");
+  });
+
+  test("persistence saves the four values and sends the flag, ignoring both failures", async () => {
+    const h = harness({ script: { login_set_remember: fail("poisoned") } });
+    h.deps.remember.save = vi.fn(() => Promise.reject(new Error("storage")));
+    const form = { remember: true, login: "a", password: "b", methodName: "c" };
+    await expect(persistRememberState(h.deps, form)).resolves.toBeUndefined();
+    expect(h.deps.remember.save).toHaveBeenCalledWith(form);
+    expect(h.calls).toEqual([{ cmd: "login_set_remember", args: { payload: { remember: true } } }]);
+  });
+});

@@ -1,0 +1,17 @@
+// A RootPort over a plain value: `get` always sees the latest patch at once, and
+// every change is reported to `onChange` (AppRoot passes its state setter).
+import type { Screen } from "./screens";
+import { initialRootState, type RootPort, type RootState } from "./root-state";
+
+export function createRootPort(onChange: (state: RootState) => void, initial: RootState = initialRootState): RootPort {
+  let current = initial;
+  const set = (patch: Partial<RootState>) => {
+    current = { ...current, ...patch };
+    onChange(current);
+  };
+  return {
+    get: () => current,
+    set,
+    openScene: (scene: Screen) => set({ scene }),
+  };
+}

@@ -1,0 +1,10 @@
+// The error notice: shows the root's failure text for 4200 ms after it changes.
+import { useTransientFlag } from "../gate/use-transient-flag";
+import { TerminalToast } from "./TerminalToast";
+
+export const ERROR_TOAST_MS = 4200;
+
+export function ErrorToast({ error }: { error: string }) {
+  const shown = useTransientFlag(error, ERROR_TOAST_MS);
+  return <TerminalToast shown={shown} label="Сбой протокола" message={error} rise={10} />;
+}

@@ -1,0 +1,37 @@
+// Kept in its own file: the animation library reads the system's reduced-motion
+// setting once per module instance.
+import { act, renderHook } from "@testing-library/react";
+import { afterAll, beforeAll, describe, expect, test, vi } from "vitest";
+
+import { useTypewriter } from "./use-typewriter";
+
+let reduce = true;
+const original = window.matchMedia;
+
+beforeAll(() => {
+  window.matchMedia = ((query: string) => ({
+    matches: query.includes("reduce") && reduce,
+    media: query,
+    addEventListener: () => undefined,
+    removeEventListener: () => undefined,
+    addListener: () => undefined,
+    removeListener: () => undefined,
+  })) as unknown as typeof window.matchMedia;
+});
+afterAll(() => {
+  window.matchMedia = original;
+});
+
+describe("useTypewriter", () => {
+  test("with reduced motion requested the whole text shows at once", () => {
+    vi.useFakeTimers();
+    try {
+      const { result } = renderHook(() => useTypewriter("контур кпп", 34));
+      expect(result.current).toBe("контур кпп");
+      act(() => vi.advanceTimersByTime(1000));
+      expect(result.current).toBe("контур кпп");
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});
