@@ -6,13 +6,16 @@
 // Environment:
 //   BASELINE_PEER_URL     address to GET when the page's call arrives (optional)
 //   BASELINE_ROUNDS       after the first call, the page makes this many more calls in a
-//                         row, times each, and the program prints the times (ms) as one
-//                         JSON line on standard output, then quits (optional)
+//                         row, times them in batches of BASELINE_BATCH (default 1; the
+//                         page's clock has 1 ms steps), and the program prints the mean
+//                         per call of each batch (ms) as one JSON line on standard output,
+//                         then quits (optional)
 //   XDG_DATA_HOME         the profile lives in $XDG_DATA_HOME/tarnwick-baseline
 #include <curl/curl.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,15 +26,15 @@ constexpr const char* kHandler = "baseline";
 
 // The page: paints one line, then after the next frame calls the handler; with rounds it
 // calls again `rounds` times, one after another, and reports the times.
-std::string page(int rounds) {
+std::string page(int rounds, int batch) {
   return "<!doctype html><html><body style=\"background:transparent\"><p>baseline</p><script>"
          "const h=window.webkit.messageHandlers." +
          std::string(kHandler) +
          ";requestAnimationFrame(()=>setTimeout(async()=>{await h.postMessage('first');"
          "const n=" +
-         std::to_string(rounds) +
-         ";if(!n)return;const t=[];for(let i=0;i<n;i++){const s=performance.now();"
-         "await h.postMessage('call');t.push(performance.now()-s);}"
+         std::to_string(rounds) + ",b=" + std::to_string(batch) +
+         ";if(!n)return;const t=[];for(let i=0;i<n;i+=b){const s=performance.now();"
+         "for(let j=0;j<b;j++)await h.postMessage('call');t.push((performance.now()-s)/b);}"
          "h.postMessage('times:'+JSON.stringify(t));},0));</script></body></html>";
 }
 
@@ -73,6 +76,8 @@ int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   const char* rounds_text = std::getenv("BASELINE_ROUNDS");
   const int rounds = rounds_text ? std::atoi(rounds_text) : 0;
+  const char* batch_text = std::getenv("BASELINE_BATCH");
+  const int batch = batch_text ? std::max(1, std::atoi(batch_text)) : 1;
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "baseline");
@@ -106,7 +111,7 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
-  webkit_web_view_load_html(view, page(rounds).c_str(), "https://baseline.invalid/");
+  webkit_web_view_load_html(view, page(rounds, batch).c_str(), "https://baseline.invalid/");
   gtk_widget_show_all(window);
   gtk_main();
   return 0;

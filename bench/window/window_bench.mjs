@@ -5,7 +5,8 @@
 //  - memory at that point plus a short settle: PSS and private bytes of the process and
 //    every process it started (WebKit's web and network processes);
 //  - bridge round trip from page script: login_init 1000 times in a row (launcher through
-//    WebKitWebDriver; baseline through its own page), p50 and p99;
+//    WebKitWebDriver; baseline through its own page), p50 and p99 of means over batches
+//    of 10 calls (the page's clock has 1 ms steps);
 //  - a flag command (login_set_remember) from page script while 256 requests hang;
 //  - one launch-state poll with 100 / 10 000 / 100 000 log lines as the page receives it,
 //    against JSON.parse of the same text in the same page.
@@ -41,6 +42,9 @@ const ROUNDS = Number(options.rounds);
 const SETTLE_MS = Number(options["settle-ms"]);
 const LOG_SIZES = [100, 10000, 100000];
 const HANGING = 256;
+// WebKit gives page script a clock of 1 ms steps, so calls are timed in batches of this
+// many and each batch's mean counts as one sample.
+const BATCH = 10;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const nowNs = () => process.hrtime.bigint();
@@ -178,20 +182,23 @@ async function launcherPageFigures(peer) {
     env: { ...env, LAUNCHER_REST_API_BASE_URL: `${peer.base}/api` },
   });
   try {
+    // Long logs on a loaded machine take longer than the session's default script time.
+    await session.command("POST", "/timeouts", { script: 300000 });
     await until(
       () => session.script("return typeof window.__VANTR_INTERNALS__ === 'object'"),
       "the bridge",
     );
     const roundTrip = await session.command("POST", "/execute/async", {
       script: `const [rounds, done] = arguments;
+        const BATCH = ${BATCH};
         (async () => {
           const invoke = window.__VANTR_INTERNALS__.invoke;
           for (let i = 0; i < 20; i++) await invoke("login_init", {});
           const times = [];
-          for (let i = 0; i < rounds; i++) {
+          for (let i = 0; i < rounds; i += BATCH) {
             const start = performance.now();
-            await invoke("login_init", {});
-            times.push(performance.now() - start);
+            for (let j = 0; j < BATCH; j++) await invoke("login_init", {});
+            times.push((performance.now() - start) / BATCH);
           }
           return times;
         })().then(done, (e) => done({ error: String(e) }));`,
@@ -208,13 +215,16 @@ async function launcherPageFigures(peer) {
     await until(() => peer.held.length >= HANGING, `${HANGING} held requests`, 30000);
     const flagWhileHanging = await session.command("POST", "/execute/async", {
       script: `const [rounds, done] = arguments;
+        const BATCH = ${BATCH};
         (async () => {
           const invoke = window.__VANTR_INTERNALS__.invoke;
           const times = [];
-          for (let i = 0; i < rounds; i++) {
+          for (let i = 0; i < rounds; i += BATCH) {
             const start = performance.now();
-            await invoke("login_set_remember", { payload: { remember: i % 2 === 0 } });
-            times.push(performance.now() - start);
+            for (let j = 0; j < BATCH; j++) {
+              await invoke("login_set_remember", { payload: { remember: j % 2 === 0 } });
+            }
+            times.push((performance.now() - start) / BATCH);
           }
           return times;
         })().then(done, (e) => done({ error: String(e) }));`,
@@ -226,27 +236,27 @@ async function launcherPageFigures(peer) {
     for (const lines of LOG_SIZES) {
       peer.launchState = launchStateText(lines);
       const polls = lines >= 100000 ? 7 : 15;
-      const figures = await session.command("POST", "/execute/async", {
-        script: `const [polls, done] = arguments;
-          (async () => {
-            const invoke = window.__VANTR_INTERNALS__.invoke;
-            const poll = [], parse = [];
-            let text = "";
-            for (let i = 0; i < polls; i++) {
+      const figures = { poll: [], parse: [], bytes: 0 };
+      // One poll per driver request: a request to the driver must end within 20 s.
+      for (let i = 0; i < polls; i += 1) {
+        const one = await session.command("POST", "/execute/async", {
+          script: `const [done] = arguments;
+            (async () => {
               const start = performance.now();
-              const state = await invoke("login_get_launch_state", {});
-              poll.push(performance.now() - start);
-              text = JSON.stringify(state);
-            }
-            for (let i = 0; i < polls; i++) {
-              const start = performance.now();
+              const state = await window.__VANTR_INTERNALS__.invoke("login_get_launch_state", {});
+              const poll = performance.now() - start;
+              const text = JSON.stringify(state);
+              const parseStart = performance.now();
               JSON.parse(text);
-              parse.push(performance.now() - start);
-            }
-            return { poll, parse, bytes: text.length };
-          })().then(done, (e) => done({ error: String(e) }));`,
-        args: [polls],
-      });
+              return { poll, parse: performance.now() - parseStart, bytes: text.length };
+            })().then(done, (e) => done({ error: String(e) }));`,
+          args: [],
+        });
+        if (one.error) throw new Error(`launch-state poll failed: ${one.error}`);
+        figures.poll.push(one.poll);
+        figures.parse.push(one.parse);
+        figures.bytes = one.bytes;
+      }
       launchState.push({
         lines,
         chars: figures.bytes,
@@ -271,7 +281,8 @@ async function launcherPageFigures(peer) {
 function summary(times) {
   if (!Array.isArray(times)) throw new Error(`page script failed: ${JSON.stringify(times)}`);
   return {
-    calls: times.length,
+    calls: times.length * BATCH,
+    batch: BATCH,
     p50Ms: round(percentile(times, 0.5), 3),
     p99Ms: round(percentile(times, 0.99), 3),
     maxMs: round(Math.max(...times), 3),
@@ -282,7 +293,13 @@ async function baselineRoundTrip(peer) {
   const { home, env } = freshHome();
   const child = spawn(options.baseline, [], {
     stdio: ["ignore", "pipe", "ignore"],
-    env: { ...process.env, ...env, BASELINE_ROUNDS: String(ROUNDS), BASELINE_PEER_URL: "" },
+    env: {
+      ...process.env,
+      ...env,
+      BASELINE_ROUNDS: String(ROUNDS),
+      BASELINE_BATCH: String(BATCH),
+      BASELINE_PEER_URL: "",
+    },
   });
   let output = "";
   child.stdout.on("data", (chunk) => {
