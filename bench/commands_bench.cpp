@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "latency.h"
@@ -81,13 +82,25 @@ std::size_t run_closed_loop(LoginApiState& state, std::size_t in_flight, std::si
   return loop.failed.load();
 }
 
+// Opens `count` pooled connections before timing. The peer's listen backlog is short (5,
+// fixed in the packaged cpp-httplib): a burst of new connections loses SYNs, and a connect
+// that waits for a retransmitted SYN would be timed as a one-second command, or fail. So
+// the pool grows in steps, and a step is repeated until none of its commands fails.
+void open_connections(LoginApiState& state, std::size_t count) {
+  for (std::size_t step = 4; step < count * 2; step *= 2) {
+    const std::size_t in_flight = std::min(step, count);
+    for (int attempt = 0; attempt < 5 && run_closed_loop(state, in_flight, in_flight * 2) > 0;
+         ++attempt) {
+    }
+  }
+}
+
 void BM_CommandsPerSecond(benchmark::State& bench) {
   Setup& s = setup();
   const auto in_flight = static_cast<std::size_t>(bench.range(0));
   const std::size_t batch = std::max<std::size_t>(in_flight * 4, 256);
-  // Opens the connections first: the peer's listen backlog is short, and a connect that
-  // waits for a retransmitted SYN would be timed as a one-second command.
-  std::size_t failed = run_closed_loop(*s.state, in_flight, batch);
+  open_connections(*s.state, in_flight);
+  std::size_t failed = 0;
   for (auto _ : bench) failed += run_closed_loop(*s.state, in_flight, batch);
   if (failed > 0) bench.SkipWithError("commands failed against the loopback peer");
   bench.SetItemsProcessed(static_cast<std::int64_t>(bench.iterations() * batch));
@@ -110,8 +123,18 @@ class HangingRequests {
         if (++answered_ == kHanging) done_.notify_all();
       });
     }
-    s.peer.wait_until_held(kHanging);
+    // Every request is either held by the peer or has failed (a lost connect).
+    while (s.peer.held_count() + answered() < kHanging) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
+
+  std::size_t held() const { return setup_.peer.held_count(); }
+  std::size_t answered() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return answered_;
+  }
+
   ~HangingRequests() {
     setup_.peer.release_held();
     std::unique_lock<std::mutex> lock(mutex_);
@@ -144,10 +167,12 @@ std::chrono::nanoseconds time_one_command(LoginApiState& state, const char* name
 
 void latency_while_hanging(benchmark::State& bench, const char* name, const char* args) {
   Setup& s = setup();
+  open_connections(*s.state, kHanging);
   HangingRequests hanging(s);
   tarnwick::bench::LatencySamples samples;
   for (auto _ : bench) samples.add(time_one_command(*s.state, name, args));
   samples.report(bench);
+  bench.counters["hanging"] = static_cast<double>(hanging.held());
 }
 
 void BM_FlagCommandWhile256Hang(benchmark::State& bench) {

@@ -1,6 +1,8 @@
 // The benchmarks' loopback peer; see bench_peer.h.
 #include "bench_peer.h"
 
+#include <sys/socket.h>
+
 #include <stdexcept>
 
 namespace tarnwick::bench {
@@ -9,8 +11,9 @@ BenchPeer::BenchPeer(std::size_t handler_threads) {
   server_.new_task_queue = [handler_threads] { return new httplib::ThreadPool(handler_threads); };
   // Connections stay open between requests, as the client pools them.
   server_.set_keep_alive_max_count(1000000);
-  // A stopping peer waits this long for idle connections.
-  server_.set_keep_alive_timeout(1);
+  // Idle connections stay open between benchmarks; the client closes them before the peer
+  // stops (a stopping peer would wait this long for one the client left open).
+  server_.set_keep_alive_timeout(30);
   // Head and body leave in separate writes; with Nagle's algorithm the body would wait for
   // the client's delayed acknowledgement (about 40 ms) on every request.
   server_.set_tcp_nodelay(true);
@@ -21,8 +24,19 @@ BenchPeer::BenchPeer(std::size_t handler_threads) {
     response.set_content(found == answers_.end() ? std::string("{}") : found->second,
                          "application/json");
   });
+  // The packaged cpp-httplib listens with a backlog of 5: a burst of new connections would
+  // lose SYNs and wait a second or more for their retransmission. Listening again on the
+  // same socket raises the backlog.
+  int listening = -1;
+  server_.set_socket_options([&listening](int socket) {
+    const int on = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    listening = socket;
+  });
   port_ = server_.bind_to_any_port("127.0.0.1");
-  if (port_ <= 0) throw std::runtime_error("the bench peer cannot listen on 127.0.0.1");
+  if (port_ <= 0 || listening < 0 || ::listen(listening, 1024) != 0) {
+    throw std::runtime_error("the bench peer cannot listen on 127.0.0.1");
+  }
   // The socket listens from bind on; connections wait in its backlog until accepted.
   listener_ = std::thread([this] { server_.listen_after_bind(); });
 }

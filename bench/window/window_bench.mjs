@@ -11,8 +11,11 @@
 //  - one launch-state poll with 100 / 10 000 / 100 000 log lines as the page receives it,
 //    against JSON.parse of the same text in the same page.
 // Needs an X display (scripts/bench runs it under xvfb-run).
-//   node window_bench.mjs --launcher PATH --baseline PATH [--runs 5] [--rounds 1000]
-//                         [--settle-ms 1500] [--out results.json]
+//   node window_bench.mjs --launcher PATH --baseline PATH [--driven-launcher PATH]
+//                         [--runs 5] [--rounds 1000] [--settle-ms 1500] [--out results.json]
+// --launcher is timed and weighed (a shipped build, without WebDriver support);
+// --driven-launcher (default: the same) must be an automation build: it gives the figures
+// taken from page script through WebKitWebDriver.
 import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import http from "node:http";
@@ -27,6 +30,7 @@ import { median, percentile, round } from "./stats.mjs";
 const { values: options } = parseArgs({
   options: {
     launcher: { type: "string" },
+    "driven-launcher": { type: "string" },
     baseline: { type: "string" },
     runs: { type: "string", default: "5" },
     rounds: { type: "string", default: "1000" },
@@ -175,7 +179,7 @@ async function startOnce(kind, peer) {
 // --- page-side figures of the launcher, through WebKitWebDriver --------------------------
 
 async function launcherPageFigures(peer) {
-  process.env.TARNWICK_LAUNCHER = options.launcher;
+  process.env.TARNWICK_LAUNCHER = options["driven-launcher"] ?? options.launcher;
   const { LauncherSession, until } = await import("../../tests/window/launcher.mjs");
   const { home, env } = freshHome();
   const session = await LauncherSession.start({
