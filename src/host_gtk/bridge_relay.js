@@ -18,9 +18,12 @@
     // whereas wrapping it in JSON would escape and unescape a long answer once more.
     const answer = (envelope) =>
       document.dispatchEvent(new CustomEvent(REPLY_EVENT, { detail: `${call.id}:${envelope}` }));
-    handler.postMessage(String(call.message)).then(
-      (envelope) => answer(String(envelope)),
-      (error) => answer(JSON.stringify({ err: String(error && error.message ? error.message : error) })),
-    );
+    const fail = (error) =>
+      answer(JSON.stringify({ err: String(error && error.message ? error.message : error) }));
+    try {
+      handler.postMessage(String(call.message)).then((envelope) => answer(String(envelope)), fail);
+    } catch (error) {
+      fail(error);
+    }
   });
 })();

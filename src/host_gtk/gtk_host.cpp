@@ -169,6 +169,16 @@ class GtkHost final : public Host {
     const GdkRGBA transparent{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &transparent);
     lock_navigation(view, config_.dev_server_is_app);
+    // A crashed page would leave a frameless window with nothing to close it by: load again.
+    g_signal_connect(
+        view, "web-process-terminated",
+        G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+          static int reloads = 0;  // a page that always crashes gets three tries
+          if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API && reloads++ < 3) {
+            webkit_web_view_reload(view);
+          }
+        }),
+        nullptr);
 #if TARNWICK_AUTOMATION
     // The end of a WebDriver session closes the view; the page itself cannot close it.
     g_signal_connect(view, "close", G_CALLBACK(on_view_close), this);

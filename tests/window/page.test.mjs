@@ -125,6 +125,7 @@ describe("launcher window", { timeout: 120000 }, () => {
       ["plugin:opener|open_url", { url: "file:///etc/passwd" }, { err: { type: "string", text: "Not allowed to open url file:///etc/passwd" } }],
       ["plugin:opener|open_url", { url: "https://example.com", with: "sh" }, { err: { type: "string", text: "Not allowed to open url https://example.com with sh" } }],
       ["window_start_dragging", {}, { ok: null }],
+      ["window_minimize", { ignored: true }, { ok: null }],
     ];
     for (const [cmd, args, expected] of table) {
       assert.deepEqual(await session.invoke(cmd, args), expected, cmd);
@@ -171,18 +172,28 @@ describe("launcher window", { timeout: 120000 }, () => {
   });
 
   test("a click on a link to a new window goes to the opener, not the web view", async () => {
-    const link = await session.script(`
-      const a = document.createElement("a");
-      a.href = "https://example.com/community"; a.target = "_blank"; a.textContent = "community";
-      a.style = "position:fixed;left:10px;top:10px;z-index:99999;font-size:30px;background:#fff";
-      document.body.append(a);
-      return a;`);
-    const elementId = Object.values(link)[0];
-    await session.command("POST", `/element/${elementId}/click`, {});
+    const link = (href) =>
+      session.script(
+        `const a = document.createElement("a");
+         a.href = arguments[0]; a.target = "_blank"; a.textContent = "link";
+         a.style = "position:fixed;left:10px;top:10px;z-index:99999;font-size:30px;background:#fff";
+         document.querySelectorAll("a.test-link").forEach((old) => old.remove());
+         a.className = "test-link";
+         document.body.append(a);
+         return a;`,
+        [href],
+      );
+    const click = async (element) =>
+      session.command("POST", `/element/${Object.values(element)[0]}/click`, {});
+
+    // A file: address is never opened; the https click after it is.
+    await click(await link("file:///etc/hostname"));
+    await click(await link("https://example.com/community"));
     await until(
       () => existsSync(openedFile) && readFileSync(openedFile, "utf8").includes("/community"),
       "the link to be opened",
     );
+    assert.ok(!readFileSync(openedFile, "utf8").includes("file:"));
     assert.equal(await session.script("return location.href"), "vantr://localhost/");
   });
 
