@@ -12,6 +12,9 @@ export default defineConfig({
     emptyOutDir: true,
     target: "es2022",
     assetsInlineLimit: 0,
+    // One script bundle and one stylesheet: the window host embeds a fixed set of files.
+    chunkSizeWarningLimit: 1024,
+    rolldownOptions: { output: { codeSplitting: false } },
   },
   test: {
     environment: "jsdom",

@@ -1,3 +1,4 @@
+// The root component with a scripted bridge: boot guard, failure display, persistence.
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { StrictMode } from "react";
 import { beforeEach, describe, expect, test } from "vitest";

@@ -1,3 +1,4 @@
+// The Escape table and the places where Escape is left alone.
 import { describe, expect, test, vi } from "vitest";
 
 import { escapeForKey, type EscapeAction } from "./escape-keys";

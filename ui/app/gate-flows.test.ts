@@ -1,3 +1,4 @@
+// Boot, automatic and manual sign-in, the post-sign-in choice and logout against a scripted bridge.
 import { beforeEach, describe, expect, test, vi } from "vitest";
 
 import { commands } from "../ipc/commands";

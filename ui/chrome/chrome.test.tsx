@@ -1,3 +1,4 @@
+// Window chrome: profile menu keys, window commands, notice timing, theme controller and transition.
 import { act, fireEvent, render, renderHook, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 
@@ -234,5 +235,20 @@ describe("theme transition", () => {
     expect(shown).toEqual([{ id: "transition-1000", willBeDark: false }, null]);
     transition.request();
     expect(shown).toHaveLength(3);
+  });
+
+  test("when frames are too slow the theme still flips, once, as the transition ends", () => {
+    const { clock, frame, advance } = fakeClock();
+    const flip = vi.fn();
+    const transition = createThemeTransition({ isDark: () => false, flip, show: () => undefined, clock });
+    transition.request();
+    frame();
+    advance(1279);
+    expect(flip).not.toHaveBeenCalled();
+    advance(1);
+    expect(flip).toHaveBeenCalledOnce();
+    frame();
+    advance(1000);
+    expect(flip).toHaveBeenCalledOnce();
   });
 });

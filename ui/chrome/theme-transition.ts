@@ -1,6 +1,7 @@
 // The timing of a theme change: the record appears at once, the theme flips 180 ms
 // after two animation frames, and the record goes 1280 ms after the call. Calls
-// while one runs are dropped.
+// while one runs are dropped. If frames were too slow for the flip to happen by
+// the end, it happens then, so a requested toggle is never lost.
 export type TransitionRecord = { id: string; willBeDark: boolean };
 
 export type TransitionClock = {
@@ -30,6 +31,7 @@ export function createThemeTransition(options: {
 }) {
   const clock = options.clock ?? browserClock;
   let running = false;
+  let flipped = false;
   let frames: number[] = [];
   let timers: Array<ReturnType<typeof setTimeout>> = [];
 
@@ -45,15 +47,22 @@ export function createThemeTransition(options: {
       if (running) return;
       cancelPending();
       running = true;
+      flipped = false;
+      const flipOnce = () => {
+        if (flipped) return;
+        flipped = true;
+        options.flip();
+      };
       options.show({ id: `transition-${clock.now()}`, willBeDark: !options.isDark() });
       frames.push(
         clock.requestFrame(() => {
-          frames.push(clock.requestFrame(() => timers.push(clock.setTimer(options.flip, FLIP_DELAY_MS))));
+          frames.push(clock.requestFrame(() => timers.push(clock.setTimer(flipOnce, FLIP_DELAY_MS))));
         }),
       );
       timers.push(
         clock.setTimer(() => {
           cancelPending();
+          flipOnce();
           running = false;
           options.show(null);
         }, TRANSITION_MS),

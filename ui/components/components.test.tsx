@@ -1,3 +1,4 @@
+// Design-system components: the states and names that screens rely on.
 import { fireEvent, render, screen } from "@testing-library/react";
 import { Globe } from "lucide-react";
 import { describe, expect, test, vi } from "vitest";

@@ -1,3 +1,4 @@
+// The class joiner as a table of inputs and joined class lists.
 import { describe, expect, test } from "vitest";
 
 import { joinClasses, type ClassValue } from "./join-classes";

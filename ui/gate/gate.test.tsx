@@ -1,3 +1,4 @@
+// The login gate: method selector, fields, remember switch, states and link clicks.
 import { fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, test, vi } from "vitest";
 

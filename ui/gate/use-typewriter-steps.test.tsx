@@ -1,3 +1,4 @@
+// The typed status line step by step with fake timers.
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 

@@ -1,3 +1,4 @@
+// Command wrappers, the opener and the external links against a scripted bridge.
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 
 import { commands } from "./commands";

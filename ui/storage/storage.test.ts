@@ -1,3 +1,4 @@
+// Local storage, remembered credentials and the password record, with Node's Web Crypto.
 import { webcrypto } from "node:crypto";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 

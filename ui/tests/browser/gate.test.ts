@@ -58,7 +58,7 @@ afterEach(async () => {
 
 async function open(script: BridgeScript): Promise<Page> {
   await installFakeBridge(browser.context, script);
-  page = await browser.context.newPage();
+  page = await browser.page();
   await page.goto(server.url);
   return page;
 }

@@ -43,7 +43,8 @@ let builtDist: string | null = null;
 export function pageDist(): string {
   if (process.env.UI_DIST) return resolve(process.env.UI_DIST);
   if (builtDist) return builtDist;
-  const out = mkdtempSync(join(tmpdir(), "tarnwick-ui-dist-"));
+  // Rebuilt on each run into one place under node_modules, so no build litters /tmp.
+  const out = join(UI_ROOT, "node_modules", ".cache", "tarnwick-browser-dist");
   execFileSync("npx", ["vite", "build", "--outDir", out, "--emptyOutDir", "--logLevel", "warn"], {
     cwd: UI_ROOT,
     // The test runner sets NODE_ENV=test, which would give a development build.
@@ -88,7 +89,13 @@ function isFile(path: string): boolean {
   }
 }
 
-export type Browser = { context: BrowserContext; close(): Promise<void> };
+export type Browser = {
+  context: BrowserContext;
+  // The context's one tab. A second tab would be a background tab, where chromium
+  // holds back animation frames.
+  page(): Promise<Page>;
+  close(): Promise<void>;
+};
 
 export async function launchBrowser(options: { reducedMotion?: boolean } = {}): Promise<Browser> {
   const profile = mkdtempSync(join(tmpdir(), "tarnwick-chromium-"));
@@ -101,6 +108,7 @@ export async function launchBrowser(options: { reducedMotion?: boolean } = {}): 
   });
   return {
     context,
+    page: async () => context.pages()[0] ?? context.newPage(),
     close: async () => {
       await context.close();
       rmSync(profile, { recursive: true, force: true });
