@@ -1,3 +1,4 @@
+// What the workspace screens draw from their properties and which callbacks they call.
 import { fireEvent, render, screen, within } from "@testing-library/react";
 import { describe, expect, test, vi } from "vitest";
 

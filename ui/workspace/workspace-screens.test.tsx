@@ -1,3 +1,4 @@
+// The workspace rows of the screen table and the effects run by the root.
 import { act, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 

@@ -44,11 +44,16 @@ function painted(width: number, height: number, background: Rgba, rects: Rect[])
   });
 }
 
-// A 64 x 64 skin: the whole texture in one body colour, the front of the head (8, 8)
-// in `face`, and the hat layer's front (40, 8) in `hat`, which the avatar must not draw.
+export const FACE_RIGHT: Rgba = [250, 250, 250, 255];
+
+// A 64 x 64 skin: the whole texture in one body colour; the front of the head (8, 8)
+// with its left half in `face` and its right half in FACE_RIGHT, so a smoothed drawing
+// shows blended pixels at the middle; the hat layer's front (40, 8) in `hat`, which the
+// avatar must not draw.
 export function skinPng(face: Rgba, hat: Rgba = [255, 0, 255, 255]): Buffer {
   return painted(64, 64, [40, 90, 160, 255], [
-    { x: 8, y: 8, w: 8, h: 8, colour: face },
+    { x: 8, y: 8, w: 4, h: 8, colour: face },
+    { x: 12, y: 8, w: 4, h: 8, colour: FACE_RIGHT },
     { x: 40, y: 8, w: 8, h: 8, colour: hat },
   ]);
 }

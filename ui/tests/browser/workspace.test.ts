@@ -1,6 +1,7 @@
 // The workspace in a real browser against the built page and a scripted bridge: from a
 // remembered sign-in through the registry, sector list, cockpit, control panel, modules,
 // launch, progress and journal, and back to the cockpit. Screenshots of every screen.
+import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 
 import type { Page } from "playwright-core";
@@ -19,7 +20,7 @@ import {
   type BridgeScript,
   type StaticServer,
 } from "./harness";
-import { capePng, serveTextures, skinPng, type Rgba, type TextureServer } from "./workspace-textures";
+import { FACE_RIGHT, capePng, serveTextures, skinPng, type Rgba, type TextureServer } from "./workspace-textures";
 
 const FACE_ADA: Rgba = [220, 40, 30, 255];
 const FACE_BORIS: Rgba = [30, 200, 60, 255];
@@ -39,10 +40,19 @@ function profiles(base: string) {
   ];
 }
 
-const SERVERS = [
-  { uuid: "s-north", title: "Север", minecraftVersion: "1.21.1", info: "Холодный контур", fullinfo: { type: "survival", world_size: 8000 } },
-  { uuid: "s-ember", title: "Пепел", version: { original: "1.20.4" }, fullinfo: { the_end_size: 3000 } },
-];
+function servers(base: string) {
+  return [
+    {
+      uuid: "s-north",
+      title: "Север",
+      minecraftVersion: "1.21.1",
+      info: "Холодный контур",
+      fullinfo: { type: "survival", world_size: 8000 },
+      properties: { card_image: `${base}/north-card.png`, page_image: `${base}/north-page.png` },
+    },
+    { uuid: "s-ember", title: "Пепел", version: { original: "1.20.4" }, fullinfo: { the_end_size: 3000 } },
+  ];
+}
 
 const SETTINGS = {
   maxMemoryMb: 8192,
@@ -87,8 +97,8 @@ function script(base: string): BridgeScript {
     login_get_methods: ok([{ name: "std", displayName: "Стандартный вход", visible: true }]),
     login_try_authorize: ok({ uuid: "user-1" }),
     login_get_profiles_by_uuid: ok(profiles(base)),
-    login_fetch_servers: ok(SERVERS),
-    login_get_server_by_uuid: ok(SERVERS[0]),
+    login_fetch_servers: ok(servers(base)),
+    login_get_server_by_uuid: ok(servers(base)[0]),
     login_get_server_settings: ok(SETTINGS),
     login_get_runtime_settings: ok({ debugEnabled: false, closeAfterLaunch: false }),
     login_save_runtime_settings: ok({ debugEnabled: true, closeAfterLaunch: false }),
@@ -147,6 +157,8 @@ beforeAll(async () => {
     "/ada.png": skinPng(FACE_ADA),
     "/boris.png": skinPng(FACE_BORIS),
     "/cape.png": capePng([250, 200, 20, 255]),
+    "/north-card.png": capePng([90, 140, 200, 255]),
+    "/north-page.png": capePng([30, 60, 90, 255]),
   });
   await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: server.url });
   await watchWebGlContexts();
@@ -168,6 +180,20 @@ afterAll(async () => {
   await textures?.close();
 });
 
+describe("page build", () => {
+  // The gate must not wait for the 3D viewer: it lives in a chunk loaded on first use.
+  test("the initial scripts do not carry the 3D viewer", () => {
+    const dist = pageDist();
+    const html = readFileSync(join(dist, "index.html"), "utf8");
+    const initial = [...html.matchAll(/(?:src|href)="\/(assets\/[^"]+\.js)"/g)].map((match) => match[1]);
+    expect(initial.length).toBeGreaterThan(0);
+    const carriesViewer = (file: string) => readFileSync(join(dist, file), "utf8").includes("WebGLRenderer");
+    expect(initial.filter(carriesViewer)).toEqual([]);
+    const chunks = readdirSync(join(dist, "assets")).filter((file) => file.endsWith(".js"));
+    expect(chunks.map((file) => `assets/${file}`).filter(carriesViewer)).toHaveLength(1);
+  });
+});
+
 describe("workspace in the browser", () => {
   test("registry: avatars, passport and a walking skin preview", { timeout: 120_000 }, async () => {
     await caption("Личные дела").waitFor();
@@ -175,11 +201,14 @@ describe("workspace in the browser", () => {
     await expect.poll(() => citizens.count()).toBe(3);
     await expect.poll(() => page.getByText("3 записи").count()).toBe(1);
 
-    // The face avatar draws the skin's face square, not the hat layer, unsmoothed.
+    // The face avatar draws the skin's face square over the whole canvas, not the hat
+    // layer, and unsmoothed: the two halves meet without blended pixels.
     const avatar = ".profile-citizen:nth-child(1) canvas.face-avatar";
-    await expect.poll(() => pixel(avatar, 20, 20)).toEqual([...FACE_ADA]);
     await expect.poll(() => pixel(avatar, 0, 0)).toEqual([...FACE_ADA]);
-    await expect.poll(() => pixel(".profile-citizen:nth-child(2) canvas.face-avatar", 39, 39)).toEqual([...FACE_BORIS]);
+    expect(await pixel(avatar, 19, 20)).toEqual([...FACE_ADA]);
+    expect(await pixel(avatar, 20, 20)).toEqual([...FACE_RIGHT]);
+    expect(await pixel(avatar, 39, 39)).toEqual([...FACE_RIGHT]);
+    await expect.poll(() => pixel(".profile-citizen:nth-child(2) canvas.face-avatar", 0, 39)).toEqual([...FACE_BORIS]);
     // The third profile has no skin: no avatar canvas, no viewer later.
     expect(await page.locator(".profile-citizen:nth-child(3) canvas").count()).toBe(0);
 
@@ -222,6 +251,11 @@ describe("workspace in the browser", () => {
     await page.getByRole("heading", { name: "Пепел" }).waitFor();
     expect(await page.locator(".sector-facts__line", { hasText: "END" }).textContent()).toContain("3000");
     await page.locator(".server-route", { hasText: "Север" }).click();
+    // Pictures: the route thumbnail and the preview's page picture.
+    const loaded = (selector: string) => page.locator(selector).first().evaluate((image: HTMLImageElement) => image.complete && image.naturalWidth);
+    await expect.poll(() => loaded(".server-route img")).toBe(64);
+    await expect.poll(() => page.locator(".server-preview .sector-picture").getAttribute("src")).toBe(`${textures.url}/north-page.png`);
+    await expect.poll(() => loaded(".server-preview .sector-picture")).toBe(64);
     await shot("sector-list");
 
     await page.getByRole("button", { name: "Продолжить. Открыть пульт" }).click();
@@ -230,6 +264,12 @@ describe("workspace in the browser", () => {
     await page.getByText("Холодный контур").waitFor();
     await expect.poll(() => back().count()).toBe(1);
     await shot("cockpit");
+
+    // The community tile goes to the browser through the host's opener.
+    await page.getByRole("link", { name: "Discord" }).click();
+    await expect.poll(async () => (await calls("plugin:opener|open_url")).length).toBe(1);
+    expect((await calls("plugin:opener|open_url"))[0].args).toEqual({ url: await page.getByRole("link", { name: "Discord" }).getAttribute("href") });
+    await caption("Пульт сектора").waitFor();
   });
 
   test("control panel: slider, flag, runtime switch and save", async () => {

@@ -1,6 +1,6 @@
 // The journal: launch status pills, the newest rewritten log lines, copy and stop.
 import { Copy } from "lucide-react";
-import { useMemo, useRef } from "react";
+import { useLayoutEffect, useMemo, useRef } from "react";
 
 import type { JsonRecord } from "../../app/root-state";
 import { Button } from "../../components/Button";
@@ -30,6 +30,13 @@ export function JournalScreen({ launchState, onTerminate }: JournalScreenProps) 
     return journal.current.lines;
   }, [state.logs]);
   const shown = journalWindow(lines);
+  const log = useRef<HTMLPreElement>(null);
+  const following = useRef(true);
+  // New lines keep the newest one in view unless the user scrolled up to read.
+  useLayoutEffect(() => {
+    const element = log.current;
+    if (element && following.current) element.scrollTop = element.scrollHeight;
+  }, [lines]);
   return (
     <div className="launch-journal">
       <TerminalPanel title="Журнал" className="launch-journal__header" contentClassName="launch-journal__header-content">
@@ -48,7 +55,16 @@ export function JournalScreen({ launchState, onTerminate }: JournalScreenProps) 
           <StopButton enabled={state.canTerminate} onStop={onTerminate} />
         </div>
       </TerminalPanel>
-      <pre className="launch-journal__log scrollbar-custom" aria-label="Журнал запуска">
+      <pre
+        ref={log}
+        className="launch-journal__log scrollbar-custom"
+        aria-label="Журнал запуска"
+        tabIndex={0}
+        onScroll={(event) => {
+          const element = event.currentTarget;
+          following.current = element.scrollHeight - element.scrollTop - element.clientHeight < 4;
+        }}
+      >
         {shown.length > 0 ? shown.join("\n") : "Пусто"}
       </pre>
     </div>

@@ -39,7 +39,7 @@ export function ProgressGauge({ value, valueColor, trackColor }: ProgressGaugePr
           style={{ "--stroke-percent": valueArc.strokePercent, stroke: valueColor } as CSSProperties}
         />
       </svg>
-      <span key={shown} className="progress-gauge__number">
+      <span className="progress-gauge__number">
         {shown}
       </span>
     </div>

@@ -1,3 +1,4 @@
+// Gauge geometry: rounding of the shown value, arc lengths and the track cut-off.
 import { describe, expect, test } from "vitest";
 
 import { CIRCUMFERENCE, gaugeGeometry, gaugeStyleVariables } from "./gauge";

@@ -1,3 +1,4 @@
+// Launch, poll and stop over a fake root, and the polling loop under fake timers.
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 
 import type { RootState } from "../../app/root-state";

@@ -1,3 +1,4 @@
+// Stage labels, byte sizes, progress and the journal's rewritten log lines.
 import { describe, expect, test } from "vitest";
 
 import { displayLines, extendDisplayLines, formatBytes, formatLogLine, journalWindow, launchProgress, progressLine, readLaunchState, stageLabel } from "./launch-state";

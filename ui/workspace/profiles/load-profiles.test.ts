@@ -1,3 +1,4 @@
+// Profile loading: the user uuid, the by-uuid fetch and the current-user fallback.
 import { describe, expect, test } from "vitest";
 
 import { fakeCommands } from "../testing/fake-root";

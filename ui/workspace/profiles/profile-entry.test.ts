@@ -1,3 +1,4 @@
+// Profile records read leniently into profile entries, and the short id.
 import { describe, expect, test } from "vitest";
 
 import { readProfileEntry, readProfileList, shortId } from "./profile-entry";

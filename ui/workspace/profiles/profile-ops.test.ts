@@ -1,3 +1,4 @@
+// Continuing with a profile, the auto-continue rule and the highlighted profile.
 import { describe, expect, test, vi } from "vitest";
 
 import type { ProfileEntry } from "../../app/root-state";

@@ -1,3 +1,4 @@
+// The skin viewer's life: one viewer per preview, updates and release of its context.
 import { describe, expect, test, vi } from "vitest";
 
 import { deferred } from "../testing/fake-root";

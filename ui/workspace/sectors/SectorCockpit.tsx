@@ -30,7 +30,7 @@ export function SectorCockpit({ server, onPlay, onSettings, onOptionals }: Secto
   return (
     <div className="sector-cockpit workspace-screen-enter">
       <section className="sector-stage">
-        {picture ? <img className="sector-picture" src={picture} alt="" crossOrigin="anonymous" /> : null}
+        {picture ? <img className="sector-picture" src={picture} alt="" /> : null}
         <div className="sector-shade sector-shade--stage" aria-hidden="true" />
         <div className="sector-stage__strip">Сектор активен</div>
         <div className="sector-stage__body">

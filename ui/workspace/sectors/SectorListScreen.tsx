@@ -74,7 +74,7 @@ function RouteButton({ server, index, active, onSelect, onOpen }: RouteButtonPro
       onDoubleClick={() => onOpen(server.id)}
     >
       <span className="workspace-entry__thumb">
-        {server.card_image ? <img src={server.card_image} alt="" crossOrigin="anonymous" /> : <Server aria-hidden="true" />}
+        {server.card_image ? <img src={server.card_image} alt="" /> : <Server aria-hidden="true" />}
       </span>
       <span className="workspace-entry__text">
         <span className="workspace-entry__name">{server.title}</span>
@@ -88,7 +88,7 @@ function SectorPreview({ server, onContinue }: { server: ServerEntry; onContinue
   const picture = sectorPicture(server);
   return (
     <section className="server-preview">
-      {picture ? <img className="sector-picture" src={picture} alt="" crossOrigin="anonymous" /> : null}
+      {picture ? <img className="sector-picture" src={picture} alt="" /> : null}
       <div className="sector-shade" aria-hidden="true" />
       <div className="server-preview__meta">
         <span className="server-preview__open">Доступ открыт</span>

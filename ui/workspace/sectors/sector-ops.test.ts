@@ -1,3 +1,4 @@
+// Loading the sector list and opening a sector over a fake root.
 import { describe, expect, test } from "vitest";
 
 import { deferred, fakeCommands, fakeRoot } from "../testing/fake-root";

@@ -1,3 +1,4 @@
+// Sector records read leniently into server entries, the fact block and route line.
 import { describe, expect, test } from "vitest";
 
 import type { ServerEntry } from "../../app/root-state";

@@ -1,3 +1,4 @@
+// Flag titles and descriptions from the dictionary and from the name.
 import { describe, expect, test } from "vitest";
 
 import { flagText } from "./flags";

@@ -1,3 +1,4 @@
+// Memory scale steps, the closest step and memory labels.
 import { describe, expect, test } from "vitest";
 
 import { closestStepIndex, memoryLabel, memoryScale } from "./memory-scale";

@@ -1,3 +1,4 @@
+// Opening, resetting and saving settings, local edits and the runtime switches.
 import { describe, expect, test, vi } from "vitest";
 
 import type { ServerEntry } from "../../app/root-state";

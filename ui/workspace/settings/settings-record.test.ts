@@ -1,3 +1,4 @@
+// Settings record edits: optional toggling, grouping, save payload and Java choice.
 import { describe, expect, test } from "vitest";
 
 import {
