@@ -10,6 +10,9 @@
 //                         page's clock has 1 ms steps), and the program prints the mean
 //                         per call of each batch (ms) as one JSON line on standard output,
 //                         then quits (optional)
+//   BASELINE_REPLY_FILE   with BASELINE_ROUNDS: the page then also asks 7 times for this
+//                         file's text (the least it costs to hand a long answer to page
+//                         script) and times each arrival and a JSON.parse of it
 //   XDG_DATA_HOME         the profile lives in $XDG_DATA_HOME/tarnwick-baseline
 #include <curl/curl.h>
 #include <gtk/gtk.h>
@@ -26,16 +29,39 @@ constexpr const char* kHandler = "baseline";
 
 // The page: paints one line, then after the next frame calls the handler; with rounds it
 // calls again `rounds` times, one after another, and reports the times.
-std::string page(int rounds, int batch) {
+// With `file_rounds`, the page then asks for the reply file that many times and times
+// each answer's arrival and a JSON.parse of it. Prints {rounds, file, parse} (ms).
+std::string page(int rounds, int batch, int file_rounds) {
   return "<!doctype html><html><body style=\"background:transparent\"><p>baseline</p><script>"
          "const h=window.webkit.messageHandlers." +
          std::string(kHandler) +
          ";requestAnimationFrame(()=>setTimeout(async()=>{await h.postMessage('first');"
          "const n=" +
          std::to_string(rounds) + ",b=" + std::to_string(batch) +
+         ",fr=" + std::to_string(file_rounds) +
          ";if(!n)return;const t=[];for(let i=0;i<n;i+=b){const s=performance.now();"
          "for(let j=0;j<b;j++)await h.postMessage('call');t.push((performance.now()-s)/b);}"
-         "h.postMessage('times:'+JSON.stringify(t));},0));</script></body></html>";
+         "const f=[],p=[];for(let i=0;i<fr;i++){let s=performance.now();"
+         "const x=await h.postMessage('file');f.push(performance.now()-s);s=performance.now();"
+         "JSON.parse(x);p.push(performance.now()-s);}"
+         "h.postMessage('times:'+JSON.stringify({rounds:t,file:f,parse:p}));},0));"
+         "</script></body></html>";
+}
+
+// The contents of BASELINE_REPLY_FILE, read once; "null" without one.
+const std::string& reply_file() {
+  static const std::string contents = [] {
+    const char* path = std::getenv("BASELINE_REPLY_FILE");
+    gchar* text = nullptr;
+    gsize size = 0;
+    if (path == nullptr || !g_file_get_contents(path, &text, &size, nullptr)) {
+      return std::string("null");
+    }
+    std::string bytes(text, size);
+    g_free(text);
+    return bytes;
+  }();
+  return contents;
 }
 
 void notify_peer() {
@@ -64,7 +90,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     std::fflush(stdout);
     gtk_main_quit();
   }
-  JSCValue* answer = jsc_value_new_string(jsc_value_get_context(message), "{\"ok\":null}");
+  const char* value = body == "file" ? reply_file().c_str() : "{\"ok\":null}";
+  JSCValue* answer = jsc_value_new_string(jsc_value_get_context(message), value);
   webkit_script_message_reply_return_value(reply, answer);
   g_object_unref(answer);
   return TRUE;
@@ -111,7 +138,9 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
-  webkit_web_view_load_html(view, page(rounds, batch).c_str(), "https://baseline.invalid/");
+  webkit_web_view_load_html(view,
+                            page(rounds, batch, std::getenv("BASELINE_REPLY_FILE") ? 7 : 0).c_str(),
+                            "https://baseline.invalid/");
   gtk_widget_show_all(window);
   gtk_main();
   return 0;

@@ -9,7 +9,8 @@
 //    of 10 calls (the page's clock has 1 ms steps);
 //  - a flag command (login_set_remember) from page script while 256 requests hang;
 //  - one launch-state poll with 100 / 10 000 / 100 000 log lines as the page receives it,
-//    against JSON.parse of the same text in the same page.
+//    against JSON.parse of the same text in the same page; and the same for the baseline
+//    handing the 100 000-line text straight from its message handler (WebKit's own cost).
 // Needs an X display (scripts/bench runs it under xvfb-run).
 //   node window_bench.mjs --launcher PATH --baseline PATH [--driven-launcher PATH]
 //                         [--runs 5] [--rounds 1000] [--settle-ms 1500] [--out results.json]
@@ -293,8 +294,12 @@ function summary(times) {
   };
 }
 
-async function baselineRoundTrip(peer) {
+// The baseline's round trips, and the least it costs WebKit to hand the launch state of
+// the longest log to page script (the native side answers with the text at once).
+async function baselineRoundTrip() {
   const { home, env } = freshHome();
+  const replyFile = path.join(home, "launch-state.json");
+  writeFileSync(replyFile, launchStateText(LOG_SIZES.at(-1)));
   const child = spawn(options.baseline, [], {
     stdio: ["ignore", "pipe", "ignore"],
     env: {
@@ -303,6 +308,7 @@ async function baselineRoundTrip(peer) {
       BASELINE_ROUNDS: String(ROUNDS),
       BASELINE_BATCH: String(BATCH),
       BASELINE_PEER_URL: "",
+      BASELINE_REPLY_FILE: replyFile,
     },
   });
   let output = "";
@@ -316,7 +322,16 @@ async function baselineRoundTrip(peer) {
         throw new Error("baseline round trips did not finish");
       }),
     ]);
-    return summary(JSON.parse(output.trim().split("\n").pop()));
+    const times = JSON.parse(output.trim().split("\n").pop());
+    return {
+      roundTrip: summary(times.rounds),
+      longAnswer: {
+        lines: LOG_SIZES.at(-1),
+        pollMs: round(median(times.file), 3),
+        parseMs: round(median(times.parse), 3),
+        ratio: round(median(times.file) / median(times.parse), 2),
+      },
+    };
   } finally {
     await stopTree(child);
     rmSync(home, { recursive: true, force: true });
@@ -358,7 +373,9 @@ try {
     },
     rawRuns: runs,
   };
-  result.roundTrip = { baseline: await baselineRoundTrip(peer) };
+  const baseline = await baselineRoundTrip();
+  result.roundTrip = { baseline: baseline.roundTrip };
+  result.baselineLongAnswer = baseline.longAnswer;
   Object.assign(result, await launcherPageFigures(peer).then((page) => {
     result.roundTrip.launcher = page.roundTrip;
     return { flagWhileHanging: page.flagWhileHanging, launchState: page.launchState };
