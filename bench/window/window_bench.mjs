@@ -14,6 +14,7 @@
 // Needs an X display (scripts/bench runs it under xvfb-run).
 //   node window_bench.mjs --launcher PATH --baseline PATH [--driven-launcher PATH]
 //                         [--runs 5] [--rounds 1000] [--settle-ms 1500] [--out results.json]
+//                         [--starts-only]   (start and memory only)
 // --launcher is timed and weighed (a shipped build, without WebDriver support);
 // --driven-launcher (default: the same) must be an automation build: it gives the figures
 // taken from page script through WebKitWebDriver.
@@ -36,6 +37,7 @@ const { values: options } = parseArgs({
     runs: { type: "string", default: "5" },
     rounds: { type: "string", default: "1000" },
     "settle-ms": { type: "string", default: "1500" },
+    "starts-only": { type: "boolean", default: false },
     out: { type: "string" },
   },
 });
@@ -373,6 +375,11 @@ try {
     },
     rawRuns: runs,
   };
+  if (options["starts-only"]) {
+    const { rawRuns, processes, ...brief } = result;
+    console.log(JSON.stringify({ ...brief, processes }, null, 2));
+    process.exit(0);
+  }
   const baseline = await baselineRoundTrip();
   result.roundTrip = { baseline: baseline.roundTrip };
   result.baselineLongAnswer = baseline.longAnswer;
