@@ -14,7 +14,8 @@ const { values: options, positionals } = parseArgs({
 const dist = positionals[0];
 if (!dist) throw new Error("name the build output folder");
 
-// What the embedded-file table of the original program adds up to, and its script.
+// Budgets: what the embedded files may add up to (Brotli), and the size of a whole-program
+// script bundle that the initial script should stay well under.
 const REFERENCE_EMBEDDED_BROTLI = 226 + 221471 + 12007 + 899736 + 117739;
 const REFERENCE_SCRIPT_RAW = 872999;
 const INITIAL_SCRIPT_LIMIT = 300 * 1000;
