@@ -8,19 +8,18 @@
   const pending = new Map();
   let nextId = 1;
 
+  // Replies arrive as "<id>:<envelope>".
   document.addEventListener(REPLY_EVENT, (event) => {
-    let reply;
-    try {
-      reply = JSON.parse(event.detail);
-    } catch {
-      return;
-    }
-    const call = pending.get(reply.id);
+    const detail = event.detail;
+    if (typeof detail !== "string") return;
+    const colon = detail.indexOf(":");
+    const id = Number(detail.slice(0, colon));
+    const call = colon > 0 ? pending.get(id) : undefined;
     if (!call) return;
-    pending.delete(reply.id);
+    pending.delete(id);
     let envelope;
     try {
-      envelope = JSON.parse(reply.envelope);
+      envelope = JSON.parse(detail.slice(colon + 1));
     } catch {
       call.reject("invalid answer from the launcher");
       return;

@@ -14,10 +14,10 @@
     } catch {
       return;
     }
+    // "<id>:<envelope>" as a plain string: a string crosses to the page world as it is,
+    // whereas wrapping it in JSON would escape and unescape a long answer once more.
     const answer = (envelope) =>
-      document.dispatchEvent(
-        new CustomEvent(REPLY_EVENT, { detail: JSON.stringify({ id: call.id, envelope }) }),
-      );
+      document.dispatchEvent(new CustomEvent(REPLY_EVENT, { detail: `${call.id}:${envelope}` }));
     const fail = (error) =>
       answer(JSON.stringify({ err: String(error && error.message ? error.message : error) }));
     try {

@@ -7,7 +7,7 @@ import { Button } from "../../components/Button";
 import { StatusPill } from "../../components/StatusPill";
 import { TerminalPanel } from "../../components/TerminalPanel";
 import { StopButton } from "./StopButton";
-import { displayLines, journalWindow, readLaunchState } from "./launch-state";
+import { extendDisplayLines, journalWindow, readLaunchState, type JournalLines } from "./launch-state";
 import "./launch.css";
 
 export type JournalScreenProps = { launchState: JsonRecord | null; onTerminate: () => void };
@@ -23,8 +23,12 @@ function copyLines(lines: string[]): void {
 
 export function JournalScreen({ launchState, onTerminate }: JournalScreenProps) {
   const state = readLaunchState(launchState);
-  // Rewritten only when a new log list arrives.
-  const lines = useMemo(() => displayLines(state.logs), [state.logs]);
+  // Rewritten only when a new log list arrives, and then only the entries it added.
+  const journal = useRef<JournalLines | null>(null);
+  const lines = useMemo(() => {
+    journal.current = extendDisplayLines(journal.current, state.logs);
+    return journal.current.lines;
+  }, [state.logs]);
   const shown = journalWindow(lines);
   const log = useRef<HTMLPreElement>(null);
   const following = useRef(true);

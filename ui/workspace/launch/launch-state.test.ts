@@ -1,7 +1,7 @@
 // Stage labels, byte sizes, progress and the journal's rewritten log lines.
 import { describe, expect, test } from "vitest";
 
-import { displayLines, formatBytes, formatLogLine, journalWindow, launchProgress, progressLine, readLaunchState, stageLabel } from "./launch-state";
+import { displayLines, extendDisplayLines, formatBytes, formatLogLine, journalWindow, launchProgress, progressLine, readLaunchState, stageLabel } from "./launch-state";
 
 const ESC = "\u001b";
 const green = (text: string) => `${ESC}[32m${text}${ESC}[0m`;
@@ -120,6 +120,37 @@ describe("displayLines and journalWindow", () => {
       "[INFO] Запрошена активация сектора",
       "[INFO] Поставка пакетов завершена",
     ]);
+  });
+});
+
+describe("extendDisplayLines", () => {
+  const first = ["Launch requested", green("Download stage: hashing"), "   ", "Total download: 1536"];
+  const grown = [...first, null, "Download complete", "Minecraft process started"];
+
+  test.each([
+    ["a log that grew", first, grown],
+    ["a log that stayed the same", first, [...first]],
+    ["a shorter log", grown, first],
+    ["a log with another first entry", first, ["Terminate requested", ...first.slice(1), "Download complete"]],
+    ["a log whose last seen entry changed", first, [...first.slice(0, 3), "Total download: 2048", "Download complete"]],
+    ["an empty log after one", first, []],
+  ])("gives the same lines as a full rewrite for %s", (_name, before, after) => {
+    const previous = extendDisplayLines(null, before);
+    expect(extendDisplayLines(previous, after).lines).toEqual(displayLines(after));
+  });
+
+  test("rewrites only the entries added since the last poll", () => {
+    const previous = extendDisplayLines(null, first);
+    let read = 0;
+    const counted = new Proxy(grown, {
+      get(target, key, receiver) {
+        if (typeof key === "string" && /^\d+$/.test(key)) read += 1;
+        return Reflect.get(target, key, receiver);
+      },
+    });
+    extendDisplayLines(previous, counted);
+    // the first and the last seen entry, then the three new ones
+    expect(read).toBe(2 + grown.length - first.length);
   });
 });
 

@@ -120,6 +120,23 @@ export function displayLines(logs: readonly unknown[]): string[] {
   return logs.map(formatLogLine).filter((line): line is string => line !== null);
 }
 
+// Display lines together with the raw entries they were made from. Within one launch the
+// log only grows between polls, so the next poll rewrites only the entries it adds.
+export type JournalLines = { entries: readonly unknown[]; lines: string[] };
+
+export function extendDisplayLines(previous: JournalLines | null, logs: readonly unknown[]): JournalLines {
+  const seen = previous === null ? 0 : previous.entries.length;
+  const grew =
+    previous !== null &&
+    seen > 0 &&
+    logs.length >= seen &&
+    logs[0] === previous.entries[0] &&
+    logs[seen - 1] === previous.entries[seen - 1];
+  if (!grew) return { entries: logs, lines: displayLines(logs) };
+  if (logs.length === seen) return { entries: logs, lines: previous.lines };
+  return { entries: logs, lines: previous.lines.concat(displayLines(logs.slice(seen))) };
+}
+
 export const JOURNAL_WINDOW = 26;
 
 // The journal shows the newest lines only, however long the log grows.

@@ -1,0 +1,76 @@
+// The native half of one launch-state poll with a growing log: the service's answer judged
+// and passed through as text (validated without a tree), against parsing it into a tree
+// and dumping it again. Both end with the envelope the bridge hands to the page.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "core/json_text.h"
+#include "host_logic/bridge_protocol.h"
+#include "login_api/rest_api.h"
+#include "login_api/transport.h"
+#include "support/launch_state_text.h"
+
+namespace {
+
+using tarnwick::HttpRequest;
+using tarnwick::HttpResult;
+using tarnwick::Outcome;
+
+const tarnwick::Endpoint& kEndpoint = tarnwick::endpoints::kLaunchState;
+
+HttpResult answer_with(std::string body) {
+  HttpResult result;
+  result.head_received = true;
+  result.status = 200;
+  result.body = std::move(body);
+  return result;
+}
+
+// The alternative to the launcher's decoder: a tree built and dumped again.
+Outcome parse_and_dump(std::string_view body) {
+  auto parsed = tarnwick::parse_json_bounded(tarnwick::trim_json_blanks(body));
+  if (auto* fault = std::get_if<std::string>(&parsed)) return Outcome::error(*fault);
+  return Outcome::value(tarnwick::dump_compact(std::get<tarnwick::Json>(parsed)));
+}
+
+void run_poll(benchmark::State& bench, const tarnwick::BodyDecoder& decode) {
+  const HttpResult result = answer_with(tarnwick::bench::launch_state_text(bench.range(0)));
+  const HttpRequest request{kEndpoint.method, "http://127.0.0.1:8080/api/runtime/launch/state",
+                            std::nullopt};
+  for (auto _ : bench) {
+    Outcome outcome = tarnwick::judge_response(request, result, kEndpoint.label, decode);
+    if (!outcome.ok()) {
+      bench.SkipWithError(outcome.error_text().c_str());
+      break;
+    }
+    std::string envelope = tarnwick::reply_envelope(outcome);
+    benchmark::DoNotOptimize(envelope.data());
+  }
+  bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * result.body.size()));
+  bench.counters["answer_bytes"] = static_cast<double>(result.body.size());
+}
+
+void BM_LaunchStatePassThrough(benchmark::State& bench) {
+  run_poll(bench, tarnwick::decode_any_json);
+}
+BENCHMARK(BM_LaunchStatePassThrough)
+    ->ArgName("log_lines")
+    ->Arg(100)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_LaunchStateParseDump(benchmark::State& bench) {
+  run_poll(bench, parse_and_dump);
+}
+BENCHMARK(BM_LaunchStateParseDump)
+    ->ArgName("log_lines")
+    ->Arg(100)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,396 @@
+// The launcher's window held against the baseline window, run alternately on one display:
+//  - start: from spawning the process to the service receiving the first request the page
+//    causes (the launcher's login_get_methods, sent at boot right after login_init, just
+//    before the gate opens; the baseline's one call after its first paint), in ms;
+//  - memory at that point plus a short settle: PSS and private bytes of the process and
+//    every process it started (WebKit's web and network processes);
+//  - bridge round trip from page script: login_init 1000 times in a row (launcher through
+//    WebKitWebDriver; baseline through its own page), p50 and p99 of means over batches
+//    of 10 calls (the page's clock has 1 ms steps);
+//  - a flag command (login_set_remember) from page script while 256 requests hang;
+//  - one launch-state poll with 100 / 10 000 / 100 000 log lines as the page receives it,
+//    against JSON.parse of the same text in the same page; and the same for the baseline
+//    handing the 100 000-line text straight from its message handler (WebKit's own cost).
+// Needs an X display (scripts/bench runs it under xvfb-run).
+//   node window_bench.mjs --launcher PATH --baseline PATH [--driven-launcher PATH]
+//                         [--runs 5] [--rounds 1000] [--settle-ms 1500] [--out results.json]
+//                         [--starts-only]   (start and memory only)
+// --launcher is timed and weighed (a shipped build, without WebDriver support);
+// --driven-launcher (default: the same) must be an automation build: it gives the figures
+// taken from page script through WebKitWebDriver.
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import { parseArgs } from "node:util";
+
+import { launchStateText } from "../../ui/bench/launch-state-text.mjs";
+import { treeMemory, descendantsOf } from "./proc_memory.mjs";
+import { median, percentile, round } from "./stats.mjs";
+
+const { values: options } = parseArgs({
+  options: {
+    launcher: { type: "string" },
+    "driven-launcher": { type: "string" },
+    baseline: { type: "string" },
+    runs: { type: "string", default: "5" },
+    rounds: { type: "string", default: "1000" },
+    "settle-ms": { type: "string", default: "1500" },
+    "starts-only": { type: "boolean", default: false },
+    out: { type: "string" },
+  },
+});
+if (!options.launcher || !options.baseline) {
+  throw new Error("--launcher and --baseline name the two programs");
+}
+const RUNS = Number(options.runs);
+const ROUNDS = Number(options.rounds);
+const SETTLE_MS = Number(options["settle-ms"]);
+const LOG_SIZES = [100, 10000, 100000];
+const HANGING = 256;
+// WebKit gives page script a clock of 1 ms steps, so calls are timed in batches of this
+// many and each batch's mean counts as one sample.
+const BATCH = 10;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const nowNs = () => process.hrtime.bigint();
+
+// --- the loopback service -------------------------------------------------------------
+
+const METHODS = JSON.stringify([
+  { name: "password", displayName: "Пароль", visible: true, features: [], details: null },
+]);
+
+class Peer {
+  constructor() {
+    this.waiters = [];
+    this.held = [];
+    this.launchState = "{}";
+    this.server = http.createServer((request, response) => this.#handle(request, response));
+    this.server.keepAliveTimeout = 60000;
+  }
+
+  async listen() {
+    await new Promise((resolve) => this.server.listen(0, "127.0.0.1", resolve));
+    this.base = `http://127.0.0.1:${this.server.address().port}`;
+  }
+
+  // Resolves with the arrival time (ns) of the next request to `route`.
+  next(route) {
+    return new Promise((resolve) => this.waiters.push({ route, resolve }));
+  }
+
+  releaseHeld() {
+    for (const response of this.held.splice(0)) this.#json(response, "[]");
+  }
+
+  #handle(request, response) {
+    const at = nowNs();
+    const route = request.url;
+    this.waiters = this.waiters.filter((waiter) => {
+      if (waiter.route !== route) return true;
+      waiter.resolve(at);
+      return false;
+    });
+    request.resume();
+    if (route === "/api/auth/methods") return this.#json(response, METHODS);
+    if (route === "/api/runtime/launch/state") return this.#json(response, this.launchState);
+    if (route === "/api/servers") {
+      this.held.push(response);
+      return undefined;
+    }
+    return this.#json(response, "{}");
+  }
+
+  #json(response, body) {
+    response.writeHead(200, { "content-type": "application/json" });
+    response.end(body);
+  }
+
+  close() {
+    this.releaseHeld();
+    this.server.closeAllConnections();
+    return new Promise((resolve) => this.server.close(resolve));
+  }
+}
+
+// --- one process start ----------------------------------------------------------------
+
+function freshHome() {
+  const home = mkdtempSync(path.join(os.tmpdir(), "tarnwick-bench-"));
+  return {
+    home,
+    env: { XDG_DATA_HOME: path.join(home, "data"), XDG_CACHE_HOME: path.join(home, "cache") },
+  };
+}
+
+async function stopTree(child) {
+  const pids = descendantsOf(child.pid).map((p) => p.pid);
+  for (const pid of pids.reverse()) {
+    try {
+      process.kill(pid, "SIGKILL");
+    } catch {}
+  }
+  if (child.exitCode === null && child.signalCode === null) {
+    await new Promise((resolve) => child.once("exit", resolve));
+  }
+  // Let the web processes go before the next start.
+  for (let i = 0; i < 50 && pids.some((pid) => alive(pid)); i += 1) await sleep(100);
+}
+
+function alive(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+async function startOnce(kind, peer) {
+  const { home, env } = freshHome();
+  const gateRoute = kind === "launcher" ? "/api/auth/methods" : "/baseline/first";
+  const arrived = peer.next(gateRoute);
+  const started = nowNs();
+  const child = spawn(kind === "launcher" ? options.launcher : options.baseline, [], {
+    stdio: ["ignore", "ignore", "ignore"],
+    env: {
+      ...process.env,
+      ...env,
+      LAUNCHER_REST_API_BASE_URL: `${peer.base}/api`,
+      BASELINE_PEER_URL: `${peer.base}/baseline/first`,
+    },
+  });
+  try {
+    const at = await Promise.race([
+      arrived,
+      sleep(60000).then(() => {
+        throw new Error(`${kind}: no first request within 60 s`);
+      }),
+    ]);
+    const startMs = Number(at - started) / 1e6;
+    await sleep(SETTLE_MS);
+    const memory = treeMemory(child.pid);
+    return { startMs, ...memory };
+  } finally {
+    await stopTree(child);
+    rmSync(home, { recursive: true, force: true });
+  }
+}
+
+// --- page-side figures of the launcher, through WebKitWebDriver --------------------------
+
+async function launcherPageFigures(peer) {
+  process.env.TARNWICK_LAUNCHER = options["driven-launcher"] ?? options.launcher;
+  const { LauncherSession, until } = await import("../../tests/window/launcher.mjs");
+  const { home, env } = freshHome();
+  const session = await LauncherSession.start({
+    env: { ...env, LAUNCHER_REST_API_BASE_URL: `${peer.base}/api` },
+  });
+  try {
+    // Long logs on a loaded machine take longer than the session's default script time.
+    await session.command("POST", "/timeouts", { script: 300000 });
+    await until(
+      () => session.script("return typeof window.__VANTR_INTERNALS__ === 'object'"),
+      "the bridge",
+    );
+    const roundTrip = await session.command("POST", "/execute/async", {
+      script: `const [rounds, done] = arguments;
+        const BATCH = ${BATCH};
+        (async () => {
+          const invoke = window.__VANTR_INTERNALS__.invoke;
+          for (let i = 0; i < 20; i++) await invoke("login_init", {});
+          const times = [];
+          for (let i = 0; i < rounds; i += BATCH) {
+            const start = performance.now();
+            for (let j = 0; j < BATCH; j++) await invoke("login_init", {});
+            times.push((performance.now() - start) / BATCH);
+          }
+          return times;
+        })().then(done, (e) => done({ error: String(e) }));`,
+      args: [ROUNDS],
+    });
+
+    // The flag command while HANGING requests wait on the service.
+    await session.script(
+      `for (let i = 0; i < arguments[0]; i++)
+         window.__VANTR_INTERNALS__.invoke("login_fetch_servers", {}).catch(() => {});
+       return true;`,
+      [HANGING],
+    );
+    await until(() => peer.held.length >= HANGING, `${HANGING} held requests`, 30000);
+    const flagWhileHanging = await session.command("POST", "/execute/async", {
+      script: `const [rounds, done] = arguments;
+        const BATCH = ${BATCH};
+        (async () => {
+          const invoke = window.__VANTR_INTERNALS__.invoke;
+          const times = [];
+          for (let i = 0; i < rounds; i += BATCH) {
+            const start = performance.now();
+            for (let j = 0; j < BATCH; j++) {
+              await invoke("login_set_remember", { payload: { remember: j % 2 === 0 } });
+            }
+            times.push((performance.now() - start) / BATCH);
+          }
+          return times;
+        })().then(done, (e) => done({ error: String(e) }));`,
+      args: [ROUNDS],
+    });
+    peer.releaseHeld();
+
+    const launchState = [];
+    for (const lines of LOG_SIZES) {
+      peer.launchState = launchStateText(lines);
+      const polls = lines >= 100000 ? 7 : 15;
+      const figures = { poll: [], parse: [], bytes: 0 };
+      // One poll per driver request: a request to the driver must end within 20 s.
+      for (let i = 0; i < polls; i += 1) {
+        const one = await session.command("POST", "/execute/async", {
+          script: `const [done] = arguments;
+            (async () => {
+              const start = performance.now();
+              const state = await window.__VANTR_INTERNALS__.invoke("login_get_launch_state", {});
+              const poll = performance.now() - start;
+              const text = JSON.stringify(state);
+              const parseStart = performance.now();
+              JSON.parse(text);
+              return { poll, parse: performance.now() - parseStart, bytes: text.length };
+            })().then(done, (e) => done({ error: String(e) }));`,
+          args: [],
+        });
+        if (one.error) throw new Error(`launch-state poll failed: ${one.error}`);
+        figures.poll.push(one.poll);
+        figures.parse.push(one.parse);
+        figures.bytes = one.bytes;
+      }
+      launchState.push({
+        lines,
+        chars: figures.bytes,
+        pollMs: round(median(figures.poll), 3),
+        parseMs: round(median(figures.parse), 3),
+        ratio: round(median(figures.poll) / median(figures.parse), 2),
+      });
+    }
+    return {
+      roundTrip: summary(roundTrip),
+      flagWhileHanging: summary(flagWhileHanging),
+      launchState,
+    };
+  } finally {
+    peer.releaseHeld();
+    await session.stop();
+    session.cleanup();
+    rmSync(home, { recursive: true, force: true });
+  }
+}
+
+function summary(times) {
+  if (!Array.isArray(times)) throw new Error(`page script failed: ${JSON.stringify(times)}`);
+  return {
+    calls: times.length * BATCH,
+    batch: BATCH,
+    p50Ms: round(percentile(times, 0.5), 3),
+    p99Ms: round(percentile(times, 0.99), 3),
+    maxMs: round(Math.max(...times), 3),
+  };
+}
+
+// The baseline's round trips, and the least it costs WebKit to hand the launch state of
+// the longest log to page script (the native side answers with the text at once).
+async function baselineRoundTrip() {
+  const { home, env } = freshHome();
+  const replyFile = path.join(home, "launch-state.json");
+  writeFileSync(replyFile, launchStateText(LOG_SIZES.at(-1)));
+  const child = spawn(options.baseline, [], {
+    stdio: ["ignore", "pipe", "ignore"],
+    env: {
+      ...process.env,
+      ...env,
+      BASELINE_ROUNDS: String(ROUNDS),
+      BASELINE_BATCH: String(BATCH),
+      BASELINE_PEER_URL: "",
+      BASELINE_REPLY_FILE: replyFile,
+    },
+  });
+  let output = "";
+  child.stdout.on("data", (chunk) => {
+    output += chunk;
+  });
+  try {
+    await Promise.race([
+      new Promise((resolve) => child.once("exit", resolve)),
+      sleep(120000).then(() => {
+        throw new Error("baseline round trips did not finish");
+      }),
+    ]);
+    const times = JSON.parse(output.trim().split("\n").pop());
+    return {
+      roundTrip: summary(times.rounds),
+      longAnswer: {
+        lines: LOG_SIZES.at(-1),
+        pollMs: round(median(times.file), 3),
+        parseMs: round(median(times.parse), 3),
+        ratio: round(median(times.file) / median(times.parse), 2),
+      },
+    };
+  } finally {
+    await stopTree(child);
+    rmSync(home, { recursive: true, force: true });
+  }
+}
+
+// --- main -----------------------------------------------------------------------------
+
+function ratioSummary(launcherRuns, baselineRuns, key) {
+  const l = median(launcherRuns.map((r) => r[key]));
+  const b = median(baselineRuns.map((r) => r[key]));
+  return { launcher: round(l), baseline: round(b), ratio: round(l / b, 3), difference: round(l - b) };
+}
+
+const peer = new Peer();
+await peer.listen();
+try {
+  const runs = { launcher: [], baseline: [] };
+  for (let i = 0; i < RUNS; i += 1) {
+    // Alternate which program goes first, so a drift in load hits both alike.
+    const order = i % 2 === 0 ? ["launcher", "baseline"] : ["baseline", "launcher"];
+    for (const kind of order) {
+      const run = await startOnce(kind, peer);
+      runs[kind].push(run);
+      process.stderr.write(
+        `${kind} run ${i + 1}: start ${round(run.startMs)} ms, PSS ${round(run.pssMb)} MB, private ${round(run.privateMb)} MB\n`,
+      );
+    }
+  }
+  const result = {
+    runs: RUNS,
+    settleMs: SETTLE_MS,
+    start: ratioSummary(runs.launcher, runs.baseline, "startMs"),
+    pss: ratioSummary(runs.launcher, runs.baseline, "pssMb"),
+    private: ratioSummary(runs.launcher, runs.baseline, "privateMb"),
+    processes: {
+      launcher: runs.launcher.at(-1).processes,
+      baseline: runs.baseline.at(-1).processes,
+    },
+    rawRuns: runs,
+  };
+  if (options["starts-only"]) {
+    const { rawRuns, processes, ...brief } = result;
+    console.log(JSON.stringify({ ...brief, processes }, null, 2));
+    process.exit(0);
+  }
+  const baseline = await baselineRoundTrip();
+  result.roundTrip = { baseline: baseline.roundTrip };
+  result.baselineLongAnswer = baseline.longAnswer;
+  Object.assign(result, await launcherPageFigures(peer).then((page) => {
+    result.roundTrip.launcher = page.roundTrip;
+    return { flagWhileHanging: page.flagWhileHanging, launchState: page.launchState };
+  }));
+  const text = JSON.stringify(result, null, 2);
+  if (options.out) writeFileSync(options.out, text);
+  const { rawRuns, processes, ...brief } = result;
+  console.log(JSON.stringify(brief, null, 2));
+} finally {
+  await peer.close();
+}
