@@ -82,6 +82,8 @@ DevService::DevService(World world, StateFiles files, const Clock& clock, std::o
   // An idle kept-alive connection holds a worker, and a stop waits for every worker: keep
   // the wait short while still reusing connections between the launcher's 450 ms polls.
   server_.set_keep_alive_timeout(2);
+  // Small answers go out at once instead of waiting for a delayed acknowledgement.
+  server_.set_tcp_nodelay(true);
   install_logging();
   install_routes();
 }

@@ -18,6 +18,8 @@ TestPeer::TestPeer() {
   server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
   // Idle keep-alive connections hold a worker until this expires, also at shutdown.
   server_.set_keep_alive_timeout(1);
+  // Without it each small answer waits for the peer's delayed acknowledgement.
+  server_.set_tcp_nodelay(true);
   server_.set_payload_max_length(std::size_t{256} << 20);
   auto handler = [this](const httplib::Request& request, httplib::Response& response) {
     handle(request, response);
