@@ -249,7 +249,7 @@ void RawPeer::serve(int fd) {
   for (;;) {
     RawRequest request;
     if (!read_request(fd, buffer, request)) break;
-    {
+    if (recording_) {
       std::lock_guard<std::mutex> lock(mutex_);
       requests_.push_back(request);
     }

@@ -75,6 +75,9 @@ class RawPeer {
   std::string base_url() const;
 
   std::vector<RawRequest> requests() const;
+  // Whether requests are kept for requests(); on at start. Load runs turn it off so the
+  // record does not count as memory growth.
+  void set_recording(bool on) { recording_ = on; }
   std::size_t connection_count() const { return connections_accepted_.load(); }
 
  private:
@@ -100,6 +103,7 @@ class RawPeer {
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<std::size_t> connections_accepted_{0};
+  std::atomic<bool> recording_{true};
   std::thread acceptor_;
 
   mutable std::mutex mutex_;
