@@ -97,19 +97,19 @@ class LoadRun {
 
  private:
   void settle(std::size_t i, const Outcome& outcome) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (++settle_counts_[i] == 1) {
-        // Compared at once: keeping every answer would count as memory growth.
-        const std::string expected = call_number(first_ + i).expected;
-        matched_[i] = outcome.ok() && outcome.json() == expected;
-        if (!matched_[i] && mismatches_.size() < 5) {
-          mismatches_.push_back("call " + std::to_string(first_ + i) + " expected " + expected +
-                                " got " + (outcome.ok() ? outcome.json() : outcome.error_text()));
-        }
-        ++settled_;
-        --unsettled_;
+    // Notified under the lock: the waiter may destroy this run as soon as it sees the last
+    // settlement, which must not happen while notify_all is still running.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (++settle_counts_[i] == 1) {
+      // Compared at once: keeping every answer would count as memory growth.
+      const std::string expected = call_number(first_ + i).expected;
+      matched_[i] = outcome.ok() && outcome.json() == expected;
+      if (!matched_[i] && mismatches_.size() < 5) {
+        mismatches_.push_back("call " + std::to_string(first_ + i) + " expected " + expected +
+                              " got " + (outcome.ok() ? outcome.json() : outcome.error_text()));
       }
+      ++settled_;
+      --unsettled_;
     }
     changed_.notify_all();
   }

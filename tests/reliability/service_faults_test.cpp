@@ -305,12 +305,14 @@ TEST_P(ServiceFaults, CommandsAndExitWorkSettleAsExpected) {
   RawPeer exit_peer(
       row.peer_reads ? Responder([&](const RawRequest&) { return row.steps; }) : Responder(),
       row.peer_reads);
+  // Declared before the states: the I/O thread may still be inside quit() when
+  // wait_for_quit() returns, and it has ended once the states are gone.
+  RecordingHost host;
   auto pass_state = make_state(pass_peer.base_url(), row.timeout.count());
   auto methods_state = make_state(methods_peer.base_url(), row.timeout.count());
   auto exit_state = make_state(exit_peer.base_url(), row.timeout.count());
 
   const milliseconds limit = row.timeout * 2 + kSlack + milliseconds(10000);
-  RecordingHost host;
   const auto exit_started = Clock::now();
   run_exit_work(*exit_state, host);
   auto pass = std::async(std::launch::async,

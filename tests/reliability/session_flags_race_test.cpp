@@ -73,6 +73,10 @@ void one_thread(LoginApiState& state, int thread) {
 
 TEST(SessionFlagsRace, FlagsStayConsistentUnderConcurrentWrites) {
   RawPeer peer(small_answer);
+  // Declared before the state: the I/O thread may still be inside quit() when
+  // wait_for_quit() returns, and it has ended once the state is gone.
+  RecordingHost remembered_host;
+  RecordingHost forgetting_host;
   auto state = make_state(peer.base_url(), 20000);
   ASSERT_TRUE(
       run_command(*state, "login_select_method", args_of({{"methodName", "initial"}})).ok());
@@ -124,14 +128,13 @@ TEST(SessionFlagsRace, FlagsStayConsistentUnderConcurrentWrites) {
                           args_of({{"login", "last-0-0"}, {"password", "p-0-0"}}))
                   .ok());
   const std::size_t seen = peer.requests().size();
-  RecordingHost remembered_host;
   run_exit_work(*state, remembered_host);
   ASSERT_EQ(remembered_host.wait_for_quit(), std::optional<int>(0));
   ASSERT_TRUE(run_command(*state, "login_set_remember", args_of({{"remember", false}})).ok());
-  RecordingHost forgetting_host;
   run_exit_work(*state, forgetting_host);
   ASSERT_EQ(forgetting_host.wait_for_quit(), std::optional<int>(0));
 
+  state.reset();
   std::vector<std::string> tail;
   const auto requests = peer.requests();
   for (std::size_t i = seen - 1; i < requests.size(); ++i) {
