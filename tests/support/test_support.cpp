@@ -11,11 +11,11 @@ namespace tarnwick::testing {
 
 Reply OutcomeLog::reply_for(std::string tag) {
   return [this, tag = std::move(tag)](Outcome outcome) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      entries_.emplace_back(tag, std::move(outcome));
-      threads_.push_back(std::this_thread::get_id());
-    }
+    // Notified under the lock: a waiter that sees the entry may destroy the log at once,
+    // which must not happen while notify_all is still running on this thread.
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.emplace_back(tag, std::move(outcome));
+    threads_.push_back(std::this_thread::get_id());
     arrived_.notify_all();
   };
 }
@@ -67,10 +67,9 @@ bool RecordingHost::post_to_ui(std::function<void()> task) {
 }
 
 void RecordingHost::quit(int status) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    status_ = status;
-  }
+  // Notified under the lock, for the same reason as in OutcomeLog.
+  std::lock_guard<std::mutex> lock(mutex_);
+  status_ = status;
   quit_.notify_all();
 }
 
