@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(found != nullptr && in_table(found));
 
   const std::string key = tarnwick::asset_key_for_path(path);
-  FUZZ_CHECK(!key.empty());
+  // "//" and the like leave an empty key; it names no file, so the shell answers.
   // The first of key, key.html, key/index.html that exists wins; the shell otherwise.
   const EmbeddedAsset* expected = &kTable[0];
   for (const std::string& candidate : {key, key + ".html", key + "/index.html"}) {

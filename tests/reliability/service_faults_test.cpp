@@ -119,6 +119,8 @@ std::vector<FaultCase> fault_cases() {
       same(response_failed("500")));
   add("status_599_with_json_error", {send_bytes(answer("599 Odd", R"({"error":"odd"})"))},
       same(response_failed("599")));
+  // Outside 400-599 the status is no failure: the body decides.
+  add("status_600_with_json", {send_bytes(answer("600 Beyond", kMethods))}, same(value(kMethods)));
   add("status_503_with_endless_body",
       {send_bytes("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 1000000\r\n\r\n{"),
        hold_open()},
