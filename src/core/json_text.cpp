@@ -80,6 +80,30 @@ std::string_view trim_json_blanks(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
+std::string minify_json(std::string_view document) {
+  std::string compact;
+  compact.reserve(document.size());
+  bool in_string = false;
+  bool escaped = false;
+  for (char c : document) {
+    if (in_string) {
+      compact += c;
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+      continue;
+    }
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+    if (c == '"') in_string = true;
+    compact += c;
+  }
+  return compact;
+}
+
 std::variant<Json, std::string> parse_json_bounded(std::string_view text, std::size_t max_depth) {
   if (auto error = check_json_document(text, max_depth)) return *std::move(error);
   try {

@@ -30,6 +30,10 @@ std::optional<std::string> check_json_document(std::string_view text,
 // `text` without a leading byte-order mark and without JSON blanks around it.
 std::string_view trim_json_blanks(std::string_view text);
 
+// `document` without any blank outside its strings. Strings, numbers and member order stay
+// exactly as written. REQUIRES: `document` passed check_json_document and has no byte-order mark.
+std::string minify_json(std::string_view document);
+
 // Parses one document nested at most `max_depth` levels. Returns the tree or a description.
 std::variant<Json, std::string> parse_json_bounded(std::string_view text,
                                                    std::size_t max_depth = kMaxTreeDepth);

@@ -30,7 +30,7 @@ Outcome decode_any_json(std::string_view body) {
   const std::string_view document = trim_json_blanks(body);
   if (document.empty()) return Outcome::error("the response body is empty");
   if (auto fault = check_json_document(document)) return Outcome::error(*std::move(fault));
-  return Outcome::value(std::string(document));
+  return Outcome::value(minify_json(document));
 }
 
 Outcome judge_response(const HttpRequest& request, const HttpResult& result, std::string_view label,

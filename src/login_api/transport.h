@@ -26,7 +26,8 @@ inline constexpr std::string_view kResponseFailed = "rest response failed: ";
 using BodyDecoder = std::function<Outcome(std::string_view body)>;
 
 // Accepts exactly one JSON document of any kind and nesting, blanks around it allowed,
-// and returns it as text without the blanks. Builds no tree.
+// and returns it as compact text: same value, member order and number spelling, no blanks
+// outside strings. Builds no tree.
 Outcome decode_any_json(std::string_view body);
 
 // Pure judgement of a finished exchange: the value or the full error text.

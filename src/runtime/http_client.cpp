@@ -8,7 +8,9 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -71,6 +73,14 @@ void read_status_line(std::string_view line, HttpResult& result) {
   result.reason = std::string(line);
 }
 
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  }
+  return true;
+}
+
 std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
   const std::size_t length = size * count;
@@ -78,6 +88,10 @@ std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void
   HttpResult& result = transfer->result;
   if (line.substr(0, 5) == "HTTP/") {
     read_status_line(line, result);
+  } else if (starts_with_ignoring_case(line, "content-length:")) {
+    // Room for the announced body up front, so large bodies are not copied while growing.
+    const auto announced = std::strtoull(std::string(line.substr(15)).c_str(), nullptr, 10);
+    result.body.reserve(std::min<std::size_t>(announced, transfer->max_body_bytes));
   } else if (line == "\r\n" || line == "\n") {
     // End of a head. An interim 1xx head is followed by the real one.
     if (result.status >= 100 && result.status < 200) return length;

@@ -4,6 +4,9 @@
 #include <stdexcept>
 
 namespace tarnwick::testing {
+namespace {
+constexpr const char* kWarmUpTarget = "/test-peer-ready";
+}  // namespace
 
 std::string RecordedRequest::header(const std::string& name) const {
   const auto found = headers.find(name);
@@ -24,7 +27,12 @@ TestPeer::TestPeer() {
   port_ = server_.bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("test peer: cannot bind 127.0.0.1");
   listener_ = std::thread([this] { server_.listen_after_bind(); });
-  // The socket listens from bind on; connections wait in its backlog until accepted.
+  // The socket accepts connections from bind on, but stop() is only heard once the
+  // accept loop runs: wait for it so a peer stopped at once really stops.
+  while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // One unrecorded request, so the worker pool exists before the first test request.
+  httplib::Client warm_up("127.0.0.1", port_);
+  warm_up.Get(kWarmUpTarget);
 }
 
 TestPeer::~TestPeer() {
@@ -85,9 +93,11 @@ void TestPeer::hold() {
 }
 
 void TestPeer::handle(const httplib::Request& request, httplib::Response& response) {
+  if (request.target == kWarmUpTarget) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    requests_.push_back({request.method, request.target, request.headers, request.body});
+    requests_.push_back(
+        {request.method, request.target, request.headers, request.body, request.remote_port});
   }
   changed_.notify_all();
 
@@ -95,6 +105,7 @@ void TestPeer::handle(const httplib::Request& request, httplib::Response& respon
   if (script.head_delay.count() > 0) std::this_thread::sleep_for(script.head_delay);
   if (script.mode == PeerScript::Mode::kHang) hold();
   response.status = script.status;
+  for (const auto& [name, value] : script.headers) response.set_header(name.c_str(), value);
 
   if (script.mode == PeerScript::Mode::kStallBody || script.mode == PeerScript::Mode::kDropBody) {
     const std::string body = script.body;

@@ -24,6 +24,7 @@ struct RecordedRequest {
   std::string target;  // as sent, percent-encoding untouched
   httplib::Headers headers;
   std::string body;
+  int remote_port = 0;  // the client's port: equal ports mean a reused connection
 
   bool has_header(const std::string& name) const { return headers.count(name) > 0; }
   std::string header(const std::string& name) const;
@@ -42,6 +43,7 @@ struct PeerScript {
   std::string content_type = "application/json";
   Mode mode = Mode::kAnswer;
   std::chrono::milliseconds head_delay{0};
+  httplib::Headers headers;  // sent with the answer
 
   static PeerScript json(std::string body, int status = 200) {
     PeerScript script;

@@ -11,8 +11,7 @@ namespace tarnwick::testing {
 
 Reply OutcomeLog::reply_for(std::string tag) {
   return [this, tag = std::move(tag)](Outcome outcome) {
-    // Notified under the lock: a waiter that sees the entry may destroy the log at once,
-    // which must not happen while notify_all is still running on this thread.
+    // Notified under the lock: a waiter that sees the entry may destroy the log at once.
     std::lock_guard<std::mutex> lock(mutex_);
     entries_.emplace_back(tag, std::move(outcome));
     threads_.push_back(std::this_thread::get_id());
@@ -67,7 +66,6 @@ bool RecordingHost::post_to_ui(std::function<void()> task) {
 }
 
 void RecordingHost::quit(int status) {
-  // Notified under the lock, for the same reason as in OutcomeLog.
   std::lock_guard<std::mutex> lock(mutex_);
   status_ = status;
   quit_.notify_all();

@@ -60,6 +60,23 @@ TEST(JsonText, TrimRemovesJsonBlanksAndAByteOrderMarkOnly) {
   for (const auto& c : cases) EXPECT_EQ(trim_json_blanks(c.text), c.trimmed);
 }
 
+TEST(JsonText, MinifyDropsBlanksOutsideStringsOnly) {
+  const struct {
+    std::string document;
+    std::string compact;
+  } cases[] = {
+      {"[1, 2]", "[1,2]"},
+      {"{ \"a b\" :\t\"c \\\" d\" ,\r\n \"e\" : [ ] }", "{\"a b\":\"c \\\" d\",\"e\":[]}"},
+      {"[\"x\\\\\" , \" y \"]", "[\"x\\\\\",\" y \"]"},
+      {"1.50e+3", "1.50e+3"},
+      {"\"\xd0\xa2 \"", "\"\xd0\xa2 \""},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(check_json_document(c.document).has_value()) << c.document;
+    EXPECT_EQ(minify_json(c.document), c.compact);
+  }
+}
+
 TEST(JsonText, DescribesValuesForErrorTexts) {
   const struct {
     std::string json;

@@ -52,7 +52,7 @@ TEST(JudgeResponse, EachStageFailsWithItsOwnPrefix) {
        "after 300 milliseconds"},
       {answered(200, ""), "err:invalid servers payload: the response body is empty"},
       {answered(204, " \r\n"), "err:invalid servers payload: the response body is empty"},
-      {answered(200, " [1, 2] \n"), "ok:[1, 2]"},
+      {answered(200, " [1, 2] \n"), "ok:[1,2]"},
       {answered(399, "null"), "ok:null"},
       {answered(302, "\"moved\""), "ok:\"moved\""},
       {answered(600, "7"), "ok:7"},

@@ -1,0 +1,167 @@
+// tarnwick-bridge as a separate process against a real peer: answers in completion order,
+// error lines for bad input, and a clean exit once every answer is out.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <set>
+
+#include "core/json_text.h"
+#include "login_api/commands.h"
+#include "test_peer.h"
+
+extern char** environ;
+
+namespace tarnwick {
+namespace {
+
+using testing::PeerScript;
+using testing::TestPeer;
+
+// The bridge with piped standard input and output and its own two variables.
+class BridgeProcess {
+ public:
+  BridgeProcess(const std::string& base_url, const std::string& timeout_ms) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) std::abort();
+    std::vector<std::string> env_text;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      if (std::strncmp(*entry, "LAUNCHER_REST_API_", 18) != 0) env_text.emplace_back(*entry);
+    }
+    env_text.push_back("LAUNCHER_REST_API_BASE_URL=" + base_url);
+    env_text.push_back("LAUNCHER_REST_API_TIMEOUT_MS=" + timeout_ms);
+    std::vector<char*> env;
+    for (auto& text : env_text) env.push_back(text.data());
+    env.push_back(nullptr);
+
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], STDIN_FILENO);
+      dup2(out[1], STDOUT_FILENO);
+      close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+      char* argv[] = {const_cast<char*>(TARNWICK_BRIDGE_PATH), nullptr};
+      execve(TARNWICK_BRIDGE_PATH, argv, env.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    input_ = in[1];
+    output_ = out[0];
+  }
+
+  ~BridgeProcess() {
+    close_input();
+    if (output_ >= 0) close(output_);
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  void write_line(const std::string& line) {
+    const std::string text = line + "\n";
+    ASSERT_EQ(write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+
+  void close_input() {
+    if (input_ >= 0) close(input_);
+    input_ = -1;
+  }
+
+  // The next output line, or nothing when none arrives within `limit`.
+  std::optional<std::string> read_line(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    for (;;) {
+      const auto end = buffer_.find('\n');
+      if (end != std::string::npos) {
+        std::string line = buffer_.substr(0, end);
+        buffer_.erase(0, end + 1);
+        return line;
+      }
+      pollfd watch{output_, POLLIN, 0};
+      if (poll(&watch, 1, static_cast<int>(limit.count())) <= 0) return std::nullopt;
+      char chunk[4096];
+      const ssize_t got = read(output_, chunk, sizeof chunk);
+      if (got <= 0) return std::nullopt;
+      buffer_.append(chunk, static_cast<std::size_t>(got));
+    }
+  }
+
+  // Exit status, or nothing while it still runs.
+  std::optional<int> exit_status(bool wait) {
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, wait ? 0 : WNOHANG);
+    if (done != pid_) return std::nullopt;
+    exited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  bool exited_ = false;
+  std::string buffer_;
+};
+
+TEST(Bridge, AnswersInCompletionOrderAndWaitsForOutstandingAtEndOfInput) {
+  TestPeer peer;
+  peer.on("GET", "/servers", PeerScript::with_mode(PeerScript::Mode::kHang, "\"slow\""));
+  BridgeProcess bridge(peer.base_url() + "/", "10000");
+  bridge.write_line(R"({"cmd":"login_fetch_servers"})");
+  ASSERT_TRUE(peer.wait_for_requests(1));
+  bridge.write_line(R"({"id":7,"cmd":"login_init","args":{}})");
+  bridge.write_line("[1]");
+  bridge.write_line(R"({"id":"u","cmd":"login_unknown"})");
+  bridge.write_line("");
+  bridge.write_line(R"({"cmd":"login_set_remember","args":{"payload":{"remember":"no"}}})");
+
+  EXPECT_EQ(bridge.read_line(),
+            "{\"id\":7,\"ok\":{\"apiBaseUrl\":" + quote_json(peer.base_url()) + "}}");
+  EXPECT_EQ(bridge.read_line(),
+            R"({"id":3,"err":"the line is not a JSON object: found sequence"})");
+  EXPECT_EQ(bridge.read_line(), R"({"id":"u","err":"Command login_unknown not found"})");
+  const auto remember = bridge.read_line();
+  ASSERT_TRUE(remember.has_value());
+  EXPECT_EQ(remember->rfind(R"({"id":6,"err":"invalid args `payload` for command )", 0), 0u)
+      << *remember;
+
+  bridge.close_input();
+  EXPECT_EQ(bridge.read_line(std::chrono::milliseconds(300)), std::nullopt);
+  EXPECT_EQ(bridge.exit_status(/*wait=*/false), std::nullopt);
+  peer.release_held();
+  EXPECT_EQ(bridge.read_line(), R"({"id":1,"ok":"slow"})");
+  EXPECT_EQ(bridge.exit_status(/*wait=*/true), std::optional<int>(0));
+}
+
+TEST(Bridge, DrivesEveryCommand) {
+  TestPeer peer;
+  peer.on("GET", "/auth/methods", PeerScript::json("[]"));
+  BridgeProcess bridge(peer.base_url(), "10000");
+  const std::string payload =
+      R"({"payload":{"methodName":"m","remember":true,"login":"l","password":"p",)"
+      R"("userUuid":"u","serverUuid":"s","settings":{}}})";
+  const auto& names = bridge_command_names();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    bridge.write_line("{\"id\":\"" + std::string(names[i]) + "\",\"cmd\":\"" +
+                      std::string(names[i]) + "\",\"args\":" + payload + "}");
+  }
+  bridge.close_input();
+  std::set<std::string> answered;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const auto line = bridge.read_line();
+    ASSERT_TRUE(line.has_value());
+    const Json answer = Json::parse(*line);
+    EXPECT_TRUE(answer.contains("ok")) << *line;
+    answered.insert(answer.at("id").get<std::string>());
+  }
+  EXPECT_EQ(answered, std::set<std::string>(names.begin(), names.end()));
+  EXPECT_EQ(bridge.exit_status(/*wait=*/true), std::optional<int>(0));
+  // login_init and login_set_remember send nothing.
+  EXPECT_EQ(peer.requests().size(), names.size() - 2);
+}
+
+}  // namespace
+}  // namespace tarnwick

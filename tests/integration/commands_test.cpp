@@ -1,0 +1,271 @@
+// Every bridge command against a real peer on loopback: the request it sends, the value it
+// returns, and the session flags it keeps.
+#include "login_api/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/json_text.h"
+#include "login_api/auth.h"
+#include "test_peer.h"
+#include "test_support.h"
+
+namespace tarnwick {
+namespace {
+
+using testing::PeerScript;
+using testing::run_command;
+using testing::TestPeer;
+
+struct Shape {
+  std::string command;
+  std::string args;
+  std::string method;
+  std::string target;
+  std::optional<std::string> body;  // nothing: no body and no Content-Type
+};
+
+const Shape kShapes[] = {
+    {"login_get_methods", "{}", "GET", "/api/auth/methods", std::nullopt},
+    {"login_select_method", R"({"payload":{"methodName":"pw","x":1}})", "POST",
+     "/api/auth/select-method", R"({"methodName":"pw"})"},
+    {"login_user_exit", "{}", "POST", "/api/auth/user-exit", std::nullopt},
+    {"login_try_authorize", R"({"payload":{}})", "POST", "/api/auth/try-authorize",
+     R"({"refreshToken":null})"},
+    {"login_try_authorize", R"({"payload":{"refreshToken":"r-1"}})", "POST",
+     "/api/auth/try-authorize", R"({"refreshToken":"r-1"})"},
+    {"login_authorize", R"({"payload":{"password":"p","login":"l","methodName":"m"}})", "POST",
+     "/api/auth/authorize", R"({"login":"l","password":"p","methodName":"m"})"},
+    {"login_get_profiles_by_uuid", R"({"payload":{"userUuid":"u/1?x"}})", "GET",
+     "/api/profiles/by-uuid/u%2F1%3Fx", std::nullopt},
+    {"login_get_current_user_profiles", "{}", "GET", "/api/profiles/current-user", std::nullopt},
+    {"login_fetch_profiles", "{}", "GET", "/api/profiles", std::nullopt},
+    {"login_fetch_servers", "{}", "GET", "/api/servers", std::nullopt},
+    {"login_get_server_by_uuid",
+     R"({"payload":{"serverUuid":"3f2c6b1e-8a9d-4c2e-b7f1-0a1b2c3d4e5f"}})", "GET",
+     "/api/servers/by-uuid/3f2c6b1e-8a9d-4c2e-b7f1-0a1b2c3d4e5f", std::nullopt},
+    {"login_get_server_by_uuid", R"({"payload":{"serverUuid":""}})", "GET", "/api/servers/by-uuid/",
+     std::nullopt},
+    {"login_get_server_settings", "{\"payload\":{\"serverUuid\":\"\xd0\xa2 1\"}}", "GET",
+     "/api/servers/settings/by-uuid/%D0%A2%201", std::nullopt},
+    {"login_save_server_settings",
+     R"({"payload":{"serverUuid":"s","settings":{"flags":[{"name":"f","enabled":true}],"memory":4096,"added":"x"}}})",
+     "POST", "/api/servers/settings/by-uuid/s",
+     R"({"flags":[{"name":"f","enabled":true}],"memory":4096,"added":"x"})"},
+    {"login_save_server_settings", R"({"payload":{"serverUuid":"s","settings":null}})", "POST",
+     "/api/servers/settings/by-uuid/s", "null"},
+    {"login_launch_minecraft", R"({"payload":{"serverUuid":"s","playerProfileId":null}})", "POST",
+     "/api/runtime/launch",
+     R"({"serverUuid":"s","playerProfileId":null,"playerProfileName":null})"},
+    {"login_launch_minecraft",
+     R"({"payload":{"playerProfileName":"Zoe","serverUuid":"s","playerProfileId":"p"}})", "POST",
+     "/api/runtime/launch",
+     R"({"serverUuid":"s","playerProfileId":"p","playerProfileName":"Zoe"})"},
+    {"login_get_launch_state", "{}", "GET", "/api/runtime/launch/state", std::nullopt},
+    {"login_terminate_launch", "{}", "POST", "/api/runtime/launch/terminate", std::nullopt},
+    {"login_get_runtime_settings", "{}", "GET", "/api/runtime/settings", std::nullopt},
+    {"login_save_runtime_settings", R"({"payload":{}})", "POST", "/api/runtime/settings", "{}"},
+    {"login_save_runtime_settings", R"({"payload":{"debugEnabled":true,"closeAfterLaunch":null}})",
+     "POST", "/api/runtime/settings", R"({"debugEnabled":true})"},
+    {"login_save_runtime_settings", R"({"payload":{"closeAfterLaunch":false}})", "POST",
+     "/api/runtime/settings", R"({"closeAfterLaunch":false})"},
+};
+
+TEST(Commands, EachSendsItsRequestWithTheExactShape) {
+  TestPeer peer;
+  peer.on("GET", "/auth/methods", PeerScript::json("[]"));
+  auto state = testing::make_state(peer.base_url() + "/");
+  std::size_t sent = 0;
+  for (const Shape& shape : kShapes) {
+    SCOPED_TRACE(shape.command + " " + shape.args);
+    const Outcome outcome = run_command(*state, shape.command, shape.args);
+    EXPECT_TRUE(outcome.ok()) << outcome.error_text();
+    ASSERT_TRUE(peer.wait_for_requests(++sent));
+    const auto request = peer.requests().back();
+    EXPECT_EQ(request.method, shape.method);
+    EXPECT_EQ(request.target, shape.target);
+    if (shape.body) {
+      EXPECT_EQ(request.body, *shape.body);
+      EXPECT_EQ(request.header("Content-Type"), "application/json");
+    } else {
+      EXPECT_EQ(request.body, "");
+      EXPECT_FALSE(request.has_header("Content-Type"));
+    }
+  }
+}
+
+TEST(Commands, TheShapeTableCoversEveryCommandThatTalksToTheService) {
+  std::set<std::string> covered = {"login_init", "login_set_remember"};
+  for (const Shape& shape : kShapes) covered.insert(shape.command);
+  const auto& names = bridge_command_names();
+  EXPECT_EQ(covered, std::set<std::string>(names.begin(), names.end()));
+}
+
+TEST(Commands, CommandsWithoutInputIgnoreWhateverArgumentsTheyGet) {
+  TestPeer peer;
+  peer.on("GET", "/servers", PeerScript::json("[1]"));
+  auto state = testing::make_state(peer.base_url());
+  for (const char* args : {"{}", R"({"payload":5})", "[1,2]", "not json", ""}) {
+    EXPECT_EQ(run_command(*state, "login_fetch_servers", args), Outcome::value("[1]")) << args;
+  }
+}
+
+TEST(Commands, PassThroughAnswersComeBackUnchanged) {
+  TestPeer peer;
+  auto state = testing::make_state(peer.base_url());
+  const struct {
+    std::string body;
+    std::string value;
+  } cases[] = {
+      {"null", "null"},
+      {"42", "42"},
+      {"\"sector\"", "\"sector\""},
+      {" \n{\"b\" : 1.50, \"a\":[ ],\n \"s\": \" x \\\" y \"}\r\n",
+       "{\"b\":1.50,\"a\":[],\"s\":\" x \\\" y \"}"},
+      {"[{\"uuid\":\"u\"}]", "[{\"uuid\":\"u\"}]"},
+  };
+  for (const auto& c : cases) {
+    peer.on("GET", "/runtime/launch/state", PeerScript::json(c.body));
+    EXPECT_EQ(run_command(*state, "login_get_launch_state", "{}"), Outcome::value(c.value));
+  }
+}
+
+TEST(Commands, MethodsAreReencodedWithTheirFiveMembersHiddenOnesIncluded) {
+  TestPeer peer;
+  peer.on("GET", "/auth/methods",
+          PeerScript::json(
+              R"([{"visible":false,"name":"a","displayName":"A","features":["x"],)"
+              R"("details":{"u":1},"extra":true},)"
+              R"({"name":"b","displayName":"B","visible":true,"features":[],"details":null}])"));
+  auto state = testing::make_state(peer.base_url());
+  EXPECT_EQ(run_command(*state, "login_get_methods", "{}"),
+            Outcome::value(R"([{"name":"a","displayName":"A","visible":false,"features":["x"],)"
+                           R"("details":{"u":1}},{"name":"b","displayName":"B","visible":true,)"
+                           R"("features":[],"details":null}])"));
+}
+
+TEST(Commands, InitAndRememberAnswerWithoutARequest) {
+  TestPeer peer;
+  auto state = testing::make_state(peer.base_url() + "///");
+  EXPECT_EQ(run_command(*state, "login_init", R"({"payload":1})"),
+            Outcome::value("{\"apiBaseUrl\":" + quote_json(peer.base_url()) + "}"));
+  EXPECT_EQ(run_command(*state, "login_set_remember", R"({"payload":{"remember":true,"z":0}})"),
+            Outcome::value(R"({"remember":true})"));
+  EXPECT_TRUE(peer.requests().empty());
+}
+
+TEST(Commands, UnknownNamesAreRejected) {
+  TestPeer peer;
+  auto state = testing::make_state(peer.base_url());
+  EXPECT_EQ(run_command(*state, "login_nope", "{}"),
+            Outcome::error("Command login_nope not found"));
+  EXPECT_EQ(run_command(*state, "window_close", "{}"),
+            Outcome::error("Command window_close not found"));
+}
+
+TEST(Commands, ArgumentErrorsSendNothingAndTouchNoFlag) {
+  TestPeer peer;
+  auto state = testing::make_state(peer.base_url());
+  EXPECT_EQ(run_command(*state, "login_select_method", "{}"),
+            Outcome::error("command login_select_method missing required key payload"));
+  EXPECT_EQ(run_command(*state, "login_get_server_by_uuid", R"({"payload":{"serverUuid":7}})")
+                .error_text()
+                .rfind("invalid args `payload` for command `login_get_server_by_uuid`: ", 0),
+            0u);
+  EXPECT_EQ(run_command(*state, "login_save_server_settings", R"({"payload":{"serverUuid":"s"}})"),
+            Outcome::error("invalid args `payload` for command `login_save_server_settings`: "
+                           "missing field `settings`"));
+  EXPECT_EQ(run_command(*state, "login_set_remember", R"({"payload":{"remember":"true"}})").ok(),
+            false);
+  bool remember = true;
+  state->remember_session().with_lock([&](bool& value) { remember = value; });
+  EXPECT_FALSE(remember);
+  std::optional<std::string> method = "unset";
+  state->selected_method().with_lock([&](auto& value) { method = value; });
+  EXPECT_EQ(method, std::nullopt);
+  EXPECT_TRUE(peer.requests().empty());
+}
+
+// --- session flags ------------------------------------------------------------------
+
+std::string authorize_body_sent(TestPeer& peer) {
+  for (const auto& request : peer.requests()) {
+    if (request.target == "/api/auth/authorize") return request.body;
+  }
+  return "<none>";
+}
+
+TEST(SessionFlags, AuthorizeWithoutMethodSendsTheStoredOneEvenWhenTheServiceWasDown) {
+  int down_port;
+  {
+    TestPeer gone;
+    down_port = gone.port();
+  }
+  TestPeer peer;
+  // Selecting against a stopped service still succeeds and stores the name.
+  auto offline = testing::make_state("http://127.0.0.1:" + std::to_string(down_port) + "/api");
+  EXPECT_EQ(run_command(*offline, "login_select_method", R"({"payload":{"methodName":"mail"}})"),
+            Outcome::value(R"({"methodName":"mail"})"));
+  std::optional<std::string> stored;
+  offline->selected_method().with_lock([&](auto& value) { stored = value; });
+  EXPECT_EQ(stored, std::optional<std::string>("mail"));
+
+  auto state = testing::make_state(peer.base_url());
+  peer.on("POST", "/auth/select-method", PeerScript::json("", 500));
+  ASSERT_TRUE(
+      run_command(*state, "login_select_method", R"({"payload":{"methodName":"mail"}})").ok());
+  ASSERT_TRUE(
+      run_command(*state, "login_authorize", R"({"payload":{"login":"l","password":"p"}})").ok());
+  EXPECT_EQ(authorize_body_sent(peer), R"({"login":"l","password":"p","methodName":"mail"})");
+}
+
+TEST(SessionFlags, AGivenMethodWinsAndLeavesTheStoredOneAlone) {
+  TestPeer peer;
+  auto state = testing::make_state(peer.base_url());
+  ASSERT_TRUE(
+      run_command(*state, "login_select_method", R"({"payload":{"methodName":"mail"}})").ok());
+  ASSERT_TRUE(run_command(*state, "login_authorize",
+                          R"({"payload":{"login":"l","password":"p","methodName":""}})")
+                  .ok());
+  EXPECT_EQ(authorize_body_sent(peer), R"({"login":"l","password":"p","methodName":""})");
+  std::optional<std::string> stored;
+  state->selected_method().with_lock([&](auto& value) { stored = value; });
+  EXPECT_EQ(stored, std::optional<std::string>("mail"));
+}
+
+TEST(SessionFlags, NoGivenAndNoStoredMethodSendsNull) {
+  TestPeer peer;
+  auto state = testing::make_state(peer.base_url());
+  ASSERT_TRUE(run_command(*state, "login_authorize",
+                          R"({"payload":{"login":"l","password":"p","methodName":null}})")
+                  .ok());
+  EXPECT_EQ(authorize_body_sent(peer), R"({"login":"l","password":"p","methodName":null})");
+}
+
+void poison(FlagCell<std::optional<std::string>>& cell) {
+  EXPECT_THROW(cell.with_lock([](auto&) { throw std::runtime_error("holder died"); }),
+               std::runtime_error);
+}
+
+TEST(SessionFlags, PoisonedCellsFailTheirCommandsBeforeAnyRequest) {
+  TestPeer peer;
+  auto state = testing::make_state(peer.base_url());
+  poison(state->selected_method());
+  EXPECT_THROW(state->remember_session().with_lock([](bool&) { throw 1; }), int);
+
+  EXPECT_EQ(run_command(*state, "login_select_method", R"({"payload":{"methodName":"m"}})"),
+            Outcome::error("selected_method mutex poisoned"));
+  EXPECT_EQ(run_command(*state, "login_authorize", R"({"payload":{"login":"l","password":"p"}})"),
+            Outcome::error("selected_method mutex poisoned"));
+  EXPECT_EQ(run_command(*state, "login_set_remember", R"({"payload":{"remember":true}})"),
+            Outcome::error("remember_session mutex poisoned"));
+  EXPECT_TRUE(peer.requests().empty());
+  // A given method does not need the cell.
+  EXPECT_TRUE(run_command(*state, "login_authorize",
+                          R"({"payload":{"login":"l","password":"p","methodName":"m"}})")
+                  .ok());
+}
+
+}  // namespace
+}  // namespace tarnwick
