@@ -24,9 +24,6 @@ namespace {
 #ifndef TARNWICK_DEV_SERVER
 #define TARNWICK_DEV_SERVER 0
 #endif
-#ifndef TARNWICK_AUTOMATION
-#define TARNWICK_AUTOMATION 0
-#endif
 
 }  // namespace
 
@@ -43,7 +40,6 @@ int main() {
   const HostConfig config{
       .assets = embedded_ui_assets(),
       .dev_server_is_app = TARNWICK_DEV_SERVER != 0,
-      .automation = TARNWICK_AUTOMATION != 0,
   };
   const int status = run_gtk_host(state, exit_started, config, [](const std::string& why) {
     fatal("Failed to setup app: " + why);

@@ -18,9 +18,12 @@
       document.dispatchEvent(
         new CustomEvent(REPLY_EVENT, { detail: JSON.stringify({ id: call.id, envelope }) }),
       );
-    handler.postMessage(String(call.message)).then(
-      (envelope) => answer(String(envelope)),
-      (error) => answer(JSON.stringify({ err: String(error && error.message ? error.message : error) })),
-    );
+    const fail = (error) =>
+      answer(JSON.stringify({ err: String(error && error.message ? error.message : error) }));
+    try {
+      handler.postMessage(String(call.message)).then((envelope) => answer(String(envelope)), fail);
+    } catch (error) {
+      fail(error);
+    }
   });
 })();

@@ -145,7 +145,9 @@ class GtkHost final : public Host {
     context_ = webkit_web_context_new_with_website_data_manager(data_manager);
     g_object_unref(data_manager);
     register_app_scheme(context_, config_.assets);
-    if (config_.automation) enable_automation();
+#if TARNWICK_AUTOMATION
+    enable_automation();
+#endif
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     install_bridge(content, *this, [this](BridgeCall call, Reply reply) {
@@ -155,7 +157,7 @@ class GtkHost final : public Host {
 
     auto* view = WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
-                     "is-controlled-by-automation", config_.automation ? TRUE : FALSE, nullptr));
+                     "is-controlled-by-automation", TARNWICK_AUTOMATION ? TRUE : FALSE, nullptr));
     g_object_unref(content);
 
     WebKitSettings* settings = webkit_web_view_get_settings(view);
@@ -167,12 +169,24 @@ class GtkHost final : public Host {
     const GdkRGBA transparent{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &transparent);
     lock_navigation(view, config_.dev_server_is_app);
-    // The view ends only with a WebDriver session (automation builds); the page itself can
-    // not close the window.
+    // A crashed page would leave a frameless window with nothing to close it by: load again.
+    g_signal_connect(
+        view, "web-process-terminated",
+        G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+          static int reloads = 0;  // a page that always crashes gets three tries
+          if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API && reloads++ < 3) {
+            webkit_web_view_reload(view);
+          }
+        }),
+        nullptr);
+#if TARNWICK_AUTOMATION
+    // The end of a WebDriver session closes the view; the page itself cannot close it.
     g_signal_connect(view, "close", G_CALLBACK(on_view_close), this);
+#endif
     return view;
   }
 
+#if TARNWICK_AUTOMATION
   void enable_automation() {
     webkit_web_context_set_automation_allowed(context_, TRUE);
     g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
@@ -195,8 +209,9 @@ class GtkHost final : public Host {
 
   static void on_view_close(WebKitWebView*, gpointer self) {
     auto* host = static_cast<GtkHost*>(self);
-    if (host->config_.automation && host->window_ != nullptr) gtk_widget_destroy(host->window_);
+    if (host->window_ != nullptr) gtk_widget_destroy(host->window_);
   }
+#endif
 
   // The close request: the first is vetoed and starts the exit work, a later one goes ahead.
   static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {

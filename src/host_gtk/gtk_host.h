@@ -16,7 +16,6 @@ class LoginApiState;
 struct HostConfig {
   AssetTable assets;
   bool dev_server_is_app = false;  // load the page from the development server
-  bool automation = false;         // accept WebDriver sessions (test builds only)
 };
 
 // Called with the description when the window or its web view cannot be set up; must not

@@ -59,10 +59,17 @@ describe("closing the window", { timeout: 180000 }, () => {
     const peer = await startPeer();
     const session = await launcher(peer);
     try {
-      assert.deepEqual(await session.invoke("login_set_remember", { payload: { remember: true } }), {
-        ok: { remember: true },
+      // One script, so nothing the page does on its own can set the flag back in between.
+      const remembered = await session.command("POST", "/execute/async", {
+        script: `const done = arguments[0];
+          const bridge = window.__VANTR_INTERNALS__;
+          bridge.invoke("login_set_remember", { payload: { remember: true } }).then((value) => {
+            bridge.invoke("window_close").catch(() => {});
+            done(value);
+          }, (error) => done(String(error)));`,
+        args: [],
       });
-      await session.fire("window_close");
+      assert.deepEqual(remembered, { remember: true });
       assert.equal(await session.exited(), 0);
       assert.deepEqual(exitPaths(peer), [SHUTDOWN]);
     } finally {

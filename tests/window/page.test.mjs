@@ -5,10 +5,17 @@ import { mkdirSync, readFileSync, writeFileSync, existsSync, chmodSync } from "n
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
+import { execFileSync } from "node:child_process";
+
 import { LauncherSession, makeTempDir, until } from "./launcher.mjs";
 import { startPeer } from "./peer.mjs";
 
 const SCREEN = { width: 1280, height: 800 }; // the Xvfb screen of run_window_tests.sh
+
+// Real pointer input through the X server (XTest), as a user's mouse would give it.
+function pointer(...args) {
+  execFileSync("xdotool", args.map(String), { timeout: 10000 });
+}
 
 describe("launcher window", { timeout: 120000 }, () => {
   let peer;
@@ -118,6 +125,7 @@ describe("launcher window", { timeout: 120000 }, () => {
       ["plugin:opener|open_url", { url: "file:///etc/passwd" }, { err: { type: "string", text: "Not allowed to open url file:///etc/passwd" } }],
       ["plugin:opener|open_url", { url: "https://example.com", with: "sh" }, { err: { type: "string", text: "Not allowed to open url https://example.com with sh" } }],
       ["window_start_dragging", {}, { ok: null }],
+      ["window_minimize", { ignored: true }, { ok: null }],
     ];
     for (const [cmd, args, expected] of table) {
       assert.deepEqual(await session.invoke(cmd, args), expected, cmd);
@@ -125,6 +133,33 @@ describe("launcher window", { timeout: 120000 }, () => {
     // Without a pressed button no move starts, and no grab is left behind.
     const rect = await session.command("GET", "/window/rect");
     assert.equal(rect.x, (SCREEN.width - 900) / 2);
+  });
+
+  test("a drag started while the primary button is held moves the window", async () => {
+    const start = await session.command("GET", "/window/rect");
+    await session.script(`window.__clicks = 0;
+      window.addEventListener("click", () => { window.__clicks += 1; });`);
+    pointer("mousemove", start.x + 450, start.y + 20);
+    pointer("mousedown", 1);
+    assert.deepEqual(await session.invoke("window_start_dragging"), { ok: null });
+    for (let step = 1; step <= 4; step += 1) {
+      pointer("mousemove", start.x + 450 + step * 15, start.y + 20 + step * 10);
+    }
+    pointer("mouseup", 1);
+    const moved = await until(async () => {
+      const rect = await session.command("GET", "/window/rect");
+      return rect.x !== start.x && rect;
+    }, "the window to move");
+    assert.deepEqual({ x: moved.x, y: moved.y }, { x: start.x + 60, y: start.y + 40 });
+
+    // Without a pressed button nothing moves and the next click still reaches the page.
+    assert.deepEqual(await session.invoke("window_start_dragging"), { ok: null });
+    await session.script("window.__clicks = 0;");
+    pointer("mousemove", moved.x + 300, moved.y + 300);
+    pointer("click", 1);
+    await until(() => session.script("return window.__clicks === 1"), "the click to arrive");
+    const after = await session.command("GET", "/window/rect");
+    assert.deepEqual({ x: after.x, y: after.y }, { x: moved.x, y: moved.y });
   });
 
   test("the opener hands an allowed address to the desktop's handler", async () => {
@@ -137,18 +172,28 @@ describe("launcher window", { timeout: 120000 }, () => {
   });
 
   test("a click on a link to a new window goes to the opener, not the web view", async () => {
-    const link = await session.script(`
-      const a = document.createElement("a");
-      a.href = "https://example.com/community"; a.target = "_blank"; a.textContent = "community";
-      a.style = "position:fixed;left:10px;top:10px;z-index:99999;font-size:30px;background:#fff";
-      document.body.append(a);
-      return a;`);
-    const elementId = Object.values(link)[0];
-    await session.command("POST", `/element/${elementId}/click`, {});
+    const link = (href) =>
+      session.script(
+        `const a = document.createElement("a");
+         a.href = arguments[0]; a.target = "_blank"; a.textContent = "link";
+         a.style = "position:fixed;left:10px;top:10px;z-index:99999;font-size:30px;background:#fff";
+         document.querySelectorAll("a.test-link").forEach((old) => old.remove());
+         a.className = "test-link";
+         document.body.append(a);
+         return a;`,
+        [href],
+      );
+    const click = async (element) =>
+      session.command("POST", `/element/${Object.values(element)[0]}/click`, {});
+
+    // A file: address is never opened; the https click after it is.
+    await click(await link("file:///etc/hostname"));
+    await click(await link("https://example.com/community"));
     await until(
       () => existsSync(openedFile) && readFileSync(openedFile, "utf8").includes("/community"),
       "the link to be opened",
     );
+    assert.ok(!readFileSync(openedFile, "utf8").includes("file:"));
     assert.equal(await session.script("return location.href"), "vantr://localhost/");
   });
 

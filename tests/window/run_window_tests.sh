@@ -8,7 +8,7 @@ exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" sh -c '
   xcompmgr -n >/dev/null 2>&1 &
   compositor=$!
   status=0
-  node --test --test-reporter=spec "$0" || status=$?
+  node --test "$0" || status=$?
   kill $compositor 2>/dev/null || true
   exit $status
 ' "$test_file"
