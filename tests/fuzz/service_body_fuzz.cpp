@@ -1,6 +1,6 @@
 // A body from the service, judged as a pass-through answer and as the sign-in method list.
-// Properties: a pass-through value is the body without its blanks and byte-order mark and
-// is one JSON document; a method list is an array of objects with exactly the five members
+// Properties: a pass-through value is the body's one JSON document, compacted, with the
+// same value; a method list is an array of objects with exactly the five members
 // in order; failures carry no text of their own beyond a description.
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +18,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const tarnwick::Outcome any = tarnwick::decode_any_json(body);
   if (any.ok()) {
-    FUZZ_CHECK(any.json() == tarnwick::trim_json_blanks(body));
+    // The same document, compacted: never longer, still valid, and the same value.
+    const std::string_view trimmed = tarnwick::trim_json_blanks(body);
+    FUZZ_CHECK(body.find('\0') == std::string_view::npos);  // never valid JSON text
+    FUZZ_CHECK(any.json().size() <= trimmed.size());
     FUZZ_CHECK(tarnwick::check_json_document(any.json()) == std::nullopt);
+    const auto before = tarnwick::parse_json_bounded(trimmed);
+    const auto after = tarnwick::parse_json_bounded(any.json());
+    FUZZ_CHECK(before.index() == after.index());
+    if (before.index() == 0) {
+      FUZZ_CHECK(std::get<0>(before) == std::get<0>(after));
+    }
   } else {
     FUZZ_CHECK(!any.error_text().empty());
   }

@@ -136,6 +136,9 @@ std::vector<FaultCase> fault_cases() {
       same(invalid_payload()));
   add("nul_byte_in_body", {send_bytes(answer("200 OK", std::string("[\0]", 3)))},
       same(invalid_payload()));
+  add("nul_byte_after_document",
+      {send_bytes(answer("200 OK", kMethods + std::string("\0garbage", 8)))},
+      same(invalid_payload("NUL")));
   add("byte_order_mark_before_document", {send_bytes(answer("200 OK", "\xEF\xBB\xBF" + kMethods))},
       same(value(kMethods)));
   add("trailing_garbage", {send_bytes(answer("200 OK", kMethods + " garbage"))},
