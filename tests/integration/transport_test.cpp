@@ -142,6 +142,13 @@ TEST(Transport, AZeroTimeOutFailsEveryRequestWithoutSendingIt) {
   EXPECT_TRUE(peer.requests().empty());
 }
 
+TEST(Transport, TheLargestTimeOutStillCompletesRequests) {
+  TestPeer peer;
+  peer.on("GET", "/servers", PeerScript::json("[\"ok\"]"));
+  auto state = testing::make_state(peer.base_url(), 18446744073709551615ull);
+  EXPECT_EQ(run_command(*state, "login_fetch_servers", "{}"), Outcome::value("[\"ok\"]"));
+}
+
 TEST(Transport, SelectMethodIgnoresEveryKindOfFailure) {
   TestPeer peer;
   auto state = testing::make_state(peer.base_url(), 1000);
