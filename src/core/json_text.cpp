@@ -62,6 +62,11 @@ class CheckingSax {
 }  // namespace
 
 std::optional<std::string> check_json_document(std::string_view text, std::size_t max_depth) {
+  // The parser takes a NUL byte for the end of its input, so "{}\0garbage" would pass as
+  // "{}". A NUL byte is never valid JSON text (not even inside a string).
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+    return "NUL byte at offset " + std::to_string(nul);
+  }
   CheckingSax sax(max_depth);
   if (Json::sax_parse(text.begin(), text.end(), &sax)) return std::nullopt;
   if (sax.error().empty()) return std::string("not a JSON document");

@@ -25,6 +25,7 @@ namespace {
 constexpr std::uint64_t kLongestTimeoutMs = std::uint64_t{1} << 40;
 constexpr const char* kShutDown = "the client was shut down";
 constexpr long kPollMs = 1000;
+constexpr std::size_t kMaxUpfrontBytes = std::size_t{1} << 20;
 
 struct Transfer {
   HttpRequest request;
@@ -89,9 +90,13 @@ std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void
   if (line.substr(0, 5) == "HTTP/") {
     read_status_line(line, result);
   } else if (starts_with_ignoring_case(line, "content-length:")) {
-    // Room for the announced body up front, so large bodies are not copied while growing.
+    // Room for the announced body up front, so large bodies are not copied while growing;
+    // but the announcement is only the peer's word, so no more than kMaxUpfrontBytes: a
+    // service announcing huge bodies on many answers would otherwise claim gigabytes before
+    // sending a byte. Larger bodies grow from there as they arrive.
     const auto announced = std::strtoull(std::string(line.substr(15)).c_str(), nullptr, 10);
-    result.body.reserve(std::min<std::size_t>(announced, transfer->max_body_bytes));
+    result.body.reserve(
+        std::min<std::size_t>({announced, transfer->max_body_bytes, kMaxUpfrontBytes}));
   } else if (line == "\r\n" || line == "\n") {
     // End of a head. An interim 1xx head is followed by the real one.
     if (result.status >= 100 && result.status < 200) return length;

@@ -1,0 +1,131 @@
+// A message from the page, as the bridge receives it: decoded, routed through the access
+// policy, and run (the opener's argument check, or the command table). The first byte picks
+// who sent it: the main window on the application origin, another window, or a foreign
+// page. Properties: every routed command settles exactly once, a value is one JSON
+// document, the envelope is valid JSON and carries the error text unchanged, and nothing
+// outside the application origin reaches a facility command.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "core/json_text.h"
+#include "fuzz_check.h"
+#include "host_logic/bridge_protocol.h"
+#include "host_logic/command_route.h"
+#include "host_logic/opener_request.h"
+#include "login_api/commands.h"
+#include "login_api/state.h"
+
+namespace {
+
+using tarnwick::Outcome;
+
+tarnwick::LoginApiState& shared_state() {
+  // A time-out of 0 fails every request at once, without touching the network, so each
+  // input costs one hop to the I/O thread and no more.
+  static std::unique_ptr<tarnwick::LoginApiState> state = [] {
+    auto made = tarnwick::make_login_api_state("http://127.0.0.1:9/api", 0);
+    FUZZ_CHECK(std::holds_alternative<std::unique_ptr<tarnwick::LoginApiState>>(made));
+    return std::move(std::get<std::unique_ptr<tarnwick::LoginApiState>>(made));
+  }();
+  return *state;
+}
+
+void check_envelope(const Outcome& outcome) {
+  const std::string envelope = tarnwick::reply_envelope(outcome);
+  const auto parsed = nlohmann::json::parse(envelope, nullptr, false);
+  FUZZ_CHECK(!parsed.is_discarded() || tarnwick::check_json_document(envelope) == std::nullopt);
+  if (parsed.is_discarded()) return;  // deeper than the tree parser's own limits
+  FUZZ_CHECK(parsed.is_object() && parsed.size() == 1);
+  if (outcome.ok()) {
+    FUZZ_CHECK(parsed.contains("ok"));
+  } else {
+    FUZZ_CHECK(parsed.contains("err") && parsed["err"].is_string());
+    if (is_valid_utf8(outcome.error_text())) {
+      FUZZ_CHECK(parsed["err"].get<std::string>() == outcome.error_text());
+    }
+  }
+}
+
+Outcome run_bridge_command(const tarnwick::BridgeCall& call) {
+  auto settled = std::make_shared<std::promise<Outcome>>();
+  auto replies = std::make_shared<std::atomic<int>>(0);
+  auto future = settled->get_future();
+  tarnwick::dispatch(shared_state(), call.name, call.args_json, [settled, replies](Outcome o) {
+    FUZZ_CHECK(replies->fetch_add(1) == 0);  // exactly once
+    settled->set_value(std::move(o));
+  });
+  FUZZ_CHECK(future.wait_for(std::chrono::seconds(10)) == std::future_status::ready);
+  return future.get();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  static constexpr tarnwick::Caller kCallers[] = {
+      {"main", "vantr://localhost/index.html", false},
+      {"other", "vantr://localhost/", false},
+      {"main", "https://example.org/", false},
+      {"main", "about:blank", false},
+  };
+  const tarnwick::Caller& caller = kCallers[data[0] % std::size(kCallers)];
+  const bool from_app = data[0] % std::size(kCallers) == 0;
+  const std::string_view message(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+  auto decoded = tarnwick::decode_bridge_message(message);
+  if (auto* error = std::get_if<std::string>(&decoded)) {
+    FUZZ_CHECK(error->rfind("invalid bridge message: ", 0) == 0);
+    check_envelope(Outcome::error(*error));
+    return 0;
+  }
+  const auto& call = std::get<tarnwick::BridgeCall>(decoded);
+  FUZZ_CHECK(nlohmann::json::parse(call.args_json, nullptr, false).is_object() ||
+             tarnwick::check_json_document(call.args_json) == std::nullopt);
+
+  auto routed = tarnwick::route_command(call.name, caller);
+  if (auto* rejected = std::get_if<tarnwick::Rejected>(&routed)) {
+    FUZZ_CHECK(call.name.rfind("plugin:", 0) == 0);
+    check_envelope(Outcome::error(rejected->text));
+    return 0;
+  }
+  switch (std::get<tarnwick::CommandTarget>(routed)) {
+    case tarnwick::CommandTarget::kOpenUrl: {
+      // Only the application's own page in the main window gets this far.
+      FUZZ_CHECK(from_app);
+      auto open = tarnwick::decode_open_url(call.args_json);
+      if (auto* request = std::get_if<tarnwick::OpenUrlRequest>(&open)) {
+        FUZZ_CHECK(tarnwick::url_in_opener_scope(request->url));
+        const std::string_view url = request->url;
+        FUZZ_CHECK(url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0 ||
+                   url.rfind("mailto:", 0) == 0 || url.rfind("tel:", 0) == 0);
+      }
+      return 0;
+    }
+    case tarnwick::CommandTarget::kWindowMinimize:
+    case tarnwick::CommandTarget::kWindowClose:
+    case tarnwick::CommandTarget::kWindowStartDragging:
+      FUZZ_CHECK(call.name.rfind("window_", 0) == 0);
+      return 0;
+    case tarnwick::CommandTarget::kBridge:
+      break;
+  }
+  FUZZ_CHECK(call.name.rfind("plugin:", 0) != 0);
+  const Outcome outcome = run_bridge_command(call);
+  if (outcome.ok()) {
+    FUZZ_CHECK(tarnwick::check_json_document(outcome.json()) == std::nullopt);
+  } else {
+    FUZZ_CHECK(!outcome.error_text().empty());
+    if (!tarnwick::is_bridge_command(call.name)) {
+      FUZZ_CHECK(outcome.error_text() == "Command " + call.name + " not found");
+    }
+  }
+  check_envelope(outcome);
+  return 0;
+}
