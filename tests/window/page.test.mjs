@@ -234,12 +234,16 @@ describe("persistent profile", { timeout: 120000 }, () => {
     const value = `remembered-${process.pid}`;
     try {
       const first = await LauncherSession.start({ env });
-      await first.script("localStorage.setItem('tarnwick.test', arguments[0])", [value]);
-      // Ends the way a user does: the close request, the exit work, then status 0.
-      await first.fire("window_close");
-      assert.equal(await first.exited(), 0);
-      await first.stop();
-      first.cleanup();
+      try {
+        await first.script("localStorage.setItem('tarnwick.test', arguments[0])", [value]);
+        // Ends the way a user does: the close request, the exit work, then status 0.
+        await first.fire("window_close");
+        assert.equal(await first.exited(), 0);
+      } finally {
+        // A failure above must not leave the launcher running past the test.
+        await first.stop();
+        first.cleanup();
+      }
       assert.ok(existsSync(path.join(home, "com.tarnwick.Launcher")), "profile folder");
 
       const second = await LauncherSession.start({ env });
