@@ -12,9 +12,10 @@ export default defineConfig({
     emptyOutDir: true,
     target: "es2022",
     assetsInlineLimit: 0,
-    // One script bundle and one stylesheet: the window host embeds a fixed set of files.
+    // The 3D skin viewer (and the animation library's lazy parts) load from their own
+    // chunks on first use, so the gate does not wait for them; the window host embeds
+    // every file of the build output.
     chunkSizeWarningLimit: 1024,
-    rolldownOptions: { output: { codeSplitting: false } },
   },
   test: {
     environment: "jsdom",

@@ -1,0 +1,41 @@
+// The lists of the static configuration.
+#include "app_config.h"
+
+#include <array>
+
+namespace tarnwick::app_config {
+
+namespace {
+
+constexpr std::array<std::string_view, 2> kGrantedCommands{
+    "plugin:opener|open_url",
+    "plugin:opener|reveal_item_in_dir",
+};
+
+constexpr std::array<std::string_view, 4> kOpenerScope{
+    "mailto:*",
+    "tel:*",
+    "http://*",
+    "https://*",
+};
+
+constexpr std::array<std::string_view, 10> kOpenerPrograms{
+    "firefox",          "firefox-esr",    "chromium",
+    "chromium-browser", "google-chrome",  "google-chrome-stable",
+    "brave-browser",    "microsoft-edge", "epiphany",
+    "vivaldi",
+};
+
+}  // namespace
+
+std::span<const std::string_view> granted_commands() {
+  return kGrantedCommands;
+}
+std::span<const std::string_view> opener_scope() {
+  return kOpenerScope;
+}
+std::span<const std::string_view> opener_programs() {
+  return kOpenerPrograms;
+}
+
+}  // namespace tarnwick::app_config

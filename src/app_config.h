@@ -1,0 +1,57 @@
+// The launcher's static configuration: identity, the main window, the application
+// origin, the commands granted to the page and the opener's limits. Compiled in; nothing
+// here is read from disk or the environment.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace tarnwick::app_config {
+
+inline constexpr std::string_view kProductName = "TarnwickLauncher";
+inline constexpr std::string_view kVersion = "0.1.0";
+// Names the web view's persistent profile folder; must never change, or the page loses
+// its local storage.
+inline constexpr std::string_view kIdentifier = "com.tarnwick.Launcher";
+
+struct WindowSettings {
+  std::string_view label;
+  std::string_view title;
+  int width;
+  int height;
+  bool resizable;
+  bool decorated;
+  bool transparent;
+};
+
+inline constexpr WindowSettings kMainWindow{
+    .label = "main",
+    .title = "Тарнвик",
+    .width = 900,
+    .height = 600,
+    .resizable = false,
+    .decorated = false,
+    .transparent = true,
+};
+
+// The page's origin. It must stay the same from release to release: local storage and
+// the key protecting a remembered password are bound to it.
+inline constexpr std::string_view kAppScheme = "vantr";
+inline constexpr std::string_view kAppOrigin = "vantr://localhost";
+inline constexpr std::string_view kStartPage = "vantr://localhost/";
+
+// The development server that may stand in for the embedded files in a development build.
+inline constexpr std::string_view kDevServerOrigin = "http://127.0.0.1:1420";
+inline constexpr std::string_view kDevServerPage = "http://127.0.0.1:1420/";
+
+// Host facility commands (names beginning "plugin:") the page may call.
+std::span<const std::string_view> granted_commands();
+
+// Address patterns the opener may open; "*" stands for any text.
+std::span<const std::string_view> opener_scope();
+
+// Programs the opener may be asked to open an address `with`: web browsers only, started
+// directly without a shell.
+std::span<const std::string_view> opener_programs();
+
+}  // namespace tarnwick::app_config

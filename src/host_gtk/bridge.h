@@ -1,0 +1,31 @@
+// The command bridge between page script and the native side.
+//
+// Page script calls window.__VANTR_INTERNALS__.invoke (bridge.js, page world, top frame);
+// the call reaches the relay (bridge_relay.js) in the isolated world kBridgeWorld, which
+// posts it to the script message handler registered only for that world. WebKit does not
+// say which frame sent a message, so keeping the handler out of the page world and out of
+// every frame but the top one is what stops other documents from calling it.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+
+#include "core/outcome.h"
+#include "host_logic/bridge_protocol.h"
+#include "shell/host.h"
+
+namespace tarnwick {
+
+inline constexpr const char* kBridgeWorld = "tarnwick-bridge";
+inline constexpr const char* kBridgeHandler = "tarnwick";
+
+// Receives each decoded call on the UI thread with a `Reply` that may be called once from
+// any thread; the answer is delivered to the page on the UI thread through `host`.
+using CallHandler = std::function<void(BridgeCall call, Reply reply)>;
+
+// Adds the bridge scripts and the message handler to `manager`. `host` and `handler`
+// must outlive the manager. A broken message is answered with its error text.
+void install_bridge(WebKitUserContentManager* manager, Host& host, CallHandler handler);
+
+}  // namespace tarnwick

@@ -1,0 +1,20 @@
+# Writes host_scripts.h: the injected scripts as string constants. Run at configure time;
+# the scripts are configure dependencies, so editing one regenerates the header.
+function(tarnwick_embed_scripts output)
+  set(body "// Generated from src/host_gtk/*.js. Do not edit.\n#pragma once\n\n#include <string_view>\n\nnamespace tarnwick {\n")
+  foreach(pair IN LISTS ARGN)
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 name)
+    list(GET pair 1 file)
+    file(READ ${file} text)
+    string(FIND "${text}" ")tarnwick_js\"" clash)
+    if(NOT clash EQUAL -1)
+      message(FATAL_ERROR "${file} contains the raw string delimiter")
+    endif()
+    string(APPEND body "\ninline constexpr std::string_view ${name} = R\"tarnwick_js(${text})tarnwick_js\";\n")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  endforeach()
+  string(APPEND body "\n}  // namespace tarnwick\n")
+  file(WRITE ${output}.new "${body}")
+  configure_file(${output}.new ${output} COPYONLY)  # touches the header only when it changed
+endfunction()

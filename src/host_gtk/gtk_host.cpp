@@ -1,0 +1,328 @@
+// The window host. Threads: everything here runs on the UI thread (the GTK main loop)
+// except post_to_ui, which the I/O thread calls to hand answers and the end of the exit
+// work back; it crosses over through g_main_context_invoke_full.
+#include "host_gtk/gtk_host.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include "app_config.h"
+#include "host_gtk/access_policy.h"
+#include "host_gtk/bridge.h"
+#include "host_gtk/opener.h"
+#include "host_gtk/scheme.h"
+#include "host_logic/command_route.h"
+#include "host_logic/file_lookup.h"
+#include "login_api/commands.h"
+#include "shell/exit_work.h"
+#include "shell/host.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int kWindowIconSize = 32;
+
+std::string profile_directory() {
+  return std::string(g_get_user_data_dir()) + "/" + std::string(app_config::kIdentifier);
+}
+
+// The 32 x 32 window icon, scaled from the embedded "/icon.png"; nullptr without one.
+GdkPixbuf* window_icon(AssetTable assets) {
+  auto icon = load_asset(assets, "/icon.png");
+  if (!icon || std::string_view(icon->content_type) != "image/png") return nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  gsize size = 0;
+  const auto* data = static_cast<const guchar*>(g_bytes_get_data(icon->bytes, &size));
+  GdkPixbuf* scaled = nullptr;
+  if (gdk_pixbuf_loader_write(loader, data, size, nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr)) {
+    if (GdkPixbuf* full = gdk_pixbuf_loader_get_pixbuf(loader)) {
+      scaled = gdk_pixbuf_scale_simple(full, kWindowIconSize, kWindowIconSize, GDK_INTERP_HYPER);
+    }
+  } else {
+    gdk_pixbuf_loader_close(loader, nullptr);
+  }
+  g_object_unref(loader);
+  return scaled;
+}
+
+class GtkHost final : public Host {
+ public:
+  GtkHost(LoginApiState& state, ExitGuard& guard, const HostConfig& config)
+      : state_(state), guard_(guard), config_(config) {}
+
+  bool post_to_ui(std::function<void()> task) override {
+    if (!loop_running_.load()) return false;
+    // Runs at once when called on the UI thread, otherwise on its next loop iteration.
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(task)),
+        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    return true;
+  }
+
+  void quit(int status) override {
+    status_ = status;
+    loop_running_ = false;
+    if (loop_ != nullptr) g_main_loop_quit(loop_);
+  }
+
+  int run(SetupFailure on_setup_failure) {
+    on_setup_failure_ = on_setup_failure;
+    loop_ = g_main_loop_new(nullptr, FALSE);
+    loop_running_ = true;
+    g_idle_add_full(
+        G_PRIORITY_HIGH_IDLE,
+        [](gpointer self) -> gboolean {
+          static_cast<GtkHost*>(self)->create_main_window();
+          return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+    g_main_loop_run(loop_);
+    loop_running_ = false;
+    close_window_and_view();
+    return status_;
+  }
+
+ private:
+  void create_main_window() {
+    if (find_asset(config_.assets, "/") == nullptr) {
+      on_setup_failure_("the page shell index.html is not embedded in this build");
+    }
+    const auto& settings = app_config::kMainWindow;
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    if (window_ == nullptr) on_setup_failure_("cannot create the window");
+    GtkWindow* window = GTK_WINDOW(window_);
+    gtk_window_set_title(window, std::string(settings.title).c_str());
+    gtk_window_set_decorated(window, settings.decorated);
+    gtk_window_set_resizable(window, settings.resizable);
+    gtk_window_set_default_size(window, settings.width, settings.height);
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    gtk_window_set_skip_taskbar_hint(window, FALSE);
+    gtk_window_set_accept_focus(window, TRUE);
+    gtk_window_set_focus_on_map(window, TRUE);
+    if (GdkPixbuf* icon = window_icon(config_.assets)) {
+      gtk_window_set_icon(window, icon);
+      g_object_unref(icon);
+    }
+    // Transparency: an RGBA visual and no background of our own, so where the page paints
+    // nothing the desktop shows through (with a compositor running).
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_))) {
+      gtk_widget_set_visual(window_, rgba);
+    }
+    gtk_widget_set_app_paintable(window_, TRUE);
+
+    view_ = create_web_view();
+    if (view_ == nullptr) on_setup_failure_("cannot create the web view");
+    gtk_widget_set_size_request(GTK_WIDGET(view_), settings.width, settings.height);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+    g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), this);
+    g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+
+    webkit_web_view_load_uri(
+        view_,
+        std::string(config_.dev_server_is_app ? app_config::kDevServerPage : app_config::kStartPage)
+            .c_str());
+    gtk_widget_show_all(window_);
+    gtk_window_present(window);
+  }
+
+  WebKitWebView* create_web_view() {
+    const std::string profile = profile_directory();
+    const std::string cache = profile + "/cache";
+    WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
+        "base-data-directory", profile.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    context_ = webkit_web_context_new_with_website_data_manager(data_manager);
+    g_object_unref(data_manager);
+    register_app_scheme(context_, config_.assets);
+#if TARNWICK_AUTOMATION
+    enable_automation();
+#endif
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    install_bridge(content, *this, [this](BridgeCall call, Reply reply) {
+      handle_call(std::move(call), std::move(reply));
+    });
+    install_link_click_script(content);
+
+    auto* view = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
+                     "is-controlled-by-automation", TARNWICK_AUTOMATION ? TRUE : FALSE, nullptr));
+    g_object_unref(content);
+
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_enable_javascript(settings, TRUE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_developer_extras(settings, config_.dev_server_is_app);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    webkit_settings_set_zoom_text_only(settings, FALSE);
+    const GdkRGBA transparent{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view, &transparent);
+    lock_navigation(view, config_.dev_server_is_app);
+    // A crashed page would leave a frameless window with nothing to close it by: load again.
+    g_signal_connect(
+        view, "web-process-terminated",
+        G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+          static int reloads = 0;  // a page that always crashes gets three tries
+          if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API && reloads++ < 3) {
+            webkit_web_view_reload(view);
+          }
+        }),
+        nullptr);
+#if TARNWICK_AUTOMATION
+    // The end of a WebDriver session closes the view; the page itself cannot close it.
+    g_signal_connect(view, "close", G_CALLBACK(on_view_close), this);
+#endif
+    return view;
+  }
+
+#if TARNWICK_AUTOMATION
+  void enable_automation() {
+    webkit_web_context_set_automation_allowed(context_, TRUE);
+    g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
+  }
+
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                    gpointer self) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, std::string(app_config::kProductName).c_str());
+    webkit_application_info_set_version(info, 0, 1, 0);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    // The session drives the one existing view; no other view is ever created.
+    g_signal_connect(session, "create-web-view",
+                     G_CALLBACK(+[](WebKitAutomationSession*, gpointer host) -> WebKitWebView* {
+                       return static_cast<GtkHost*>(host)->view_;
+                     }),
+                     self);
+  }
+
+  static void on_view_close(WebKitWebView*, gpointer self) {
+    auto* host = static_cast<GtkHost*>(self);
+    if (host->window_ != nullptr) gtk_widget_destroy(host->window_);
+  }
+#endif
+
+  // The close request: the first is vetoed and starts the exit work, a later one goes ahead.
+  static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
+    auto* host = static_cast<GtkHost*>(self);
+    return handle_close_request(host->guard_, host->state_, *host) ? TRUE : FALSE;
+  }
+
+  // The only window is gone: the application ends with status 0.
+  static void on_destroy(GtkWidget*, gpointer self) {
+    auto* host = static_cast<GtkHost*>(self);
+    host->window_ = nullptr;
+    host->view_ = nullptr;
+    host->quit(0);
+  }
+
+  void handle_call(BridgeCall call, Reply reply) {
+    const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+    const Caller caller{app_config::kMainWindow.label, uri ? uri : "", config_.dev_server_is_app};
+    auto route = route_command(call.name, caller);
+    if (auto* rejected = std::get_if<Rejected>(&route)) {
+      reply(Outcome::error(rejected->text));
+      return;
+    }
+    switch (std::get<CommandTarget>(route)) {
+      case CommandTarget::kBridge:
+        dispatch(state_, call.name, call.args_json, std::move(reply));
+        return;
+      case CommandTarget::kWindowMinimize:
+        gtk_window_iconify(GTK_WINDOW(window_));
+        reply(Outcome::value("null"));
+        return;
+      case CommandTarget::kWindowClose:
+        // Raises the close request on the next loop iteration, like the system's close.
+        gtk_window_close(GTK_WINDOW(window_));
+        reply(Outcome::value("null"));
+        return;
+      case CommandTarget::kWindowStartDragging:
+        reply(start_dragging());
+        return;
+      case CommandTarget::kOpenUrl: {
+        auto request = decode_open_url(call.args_json);
+        if (auto* error = std::get_if<std::string>(&request)) {
+          reply(Outcome::error(*error));
+        } else {
+          open_url(std::get<OpenUrlRequest>(request), std::move(reply));
+        }
+        return;
+      }
+    }
+  }
+
+  // A move begun without a pressed button leaves a pointer grab that swallows the next
+  // click, so the move starts only while the primary button is really held.
+  Outcome start_dragging() {
+    GdkWindow* surface = gtk_widget_get_window(window_);
+    if (surface == nullptr) return Outcome::error("the window is not shown");
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(surface));
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (pointer == nullptr) return Outcome::error("no pointer device");
+    GdkModifierType buttons{};
+    gdk_device_get_state(pointer, surface, nullptr, &buttons);
+    if ((buttons & GDK_BUTTON1_MASK) == 0) return Outcome::value("null");
+    gint x = 0;
+    gint y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    gtk_window_begin_move_drag(GTK_WINDOW(window_), GDK_BUTTON_PRIMARY, x, y, GDK_CURRENT_TIME);
+    return Outcome::value("null");
+  }
+
+  // After the loop: the window and the web view go first, so the web processes end in an
+  // orderly way and local storage reaches the disk.
+  void close_window_and_view() {
+    if (window_ != nullptr) gtk_widget_destroy(window_);
+    if (context_ != nullptr) {
+      g_object_unref(context_);
+      context_ = nullptr;
+    }
+    for (int i = 0; i < 100 && g_main_context_pending(nullptr); ++i) {
+      g_main_context_iteration(nullptr, FALSE);
+    }
+  }
+
+  LoginApiState& state_;
+  ExitGuard& guard_;
+  const HostConfig config_;
+  SetupFailure on_setup_failure_ = nullptr;
+  GMainLoop* loop_ = nullptr;
+  std::atomic<bool> loop_running_{false};
+  int status_ = 0;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WebKitWebContext* context_ = nullptr;
+};
+
+}  // namespace
+
+std::optional<std::string> init_gtk() {
+  // The desktop entry and the window are matched by this name (WM_CLASS, Wayland app id).
+  const std::string identifier(app_config::kIdentifier);
+  g_set_prgname(identifier.c_str());
+  gdk_set_program_class(identifier.c_str());
+  g_set_application_name(std::string(app_config::kMainWindow.title).c_str());
+  if (!gtk_init_check(nullptr, nullptr)) return "cannot open the display";
+  return std::nullopt;
+}
+
+int run_gtk_host(LoginApiState& state, ExitGuard& guard, const HostConfig& config,
+                 SetupFailure on_setup_failure) {
+  // Deliberately never destroyed: I/O-thread answers may still arrive after the loop.
+  auto* host = new GtkHost(state, guard, config);
+  return host->run(on_setup_failure);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,38 @@
+# Installation and the .deb: the executable, the desktop entry, the AppStream metainfo and
+# the hicolor icons. The icon files are named here once: icons/<size>.png, drawn with the
+# page's logo; data/placeholder-icons stands in for a size that is not there yet.
+set(TARNWICK_ICON_SIZES 32 128 256 512)
+set(TARNWICK_ICON_FILES)
+foreach(size IN LISTS TARNWICK_ICON_SIZES)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/icons/${size}.png)
+    list(APPEND TARNWICK_ICON_FILES ${PROJECT_SOURCE_DIR}/icons/${size}.png)
+  else()
+    list(APPEND TARNWICK_ICON_FILES ${PROJECT_SOURCE_DIR}/data/placeholder-icons/${size}.png)
+  endif()
+endforeach()
+set(app_id com.tarnwick.Launcher)
+
+install(TARGETS tarnwick-launcher RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/data/${app_id}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/data/${app_id}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size icon IN ZIP_LISTS TARNWICK_ICON_SIZES TARNWICK_ICON_FILES)
+  install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME ${app_id}.png)
+endforeach()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tarnwick-launcher)
+set(CPACK_PACKAGE_VENDOR tarnwick)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "TarnwickLauncher: launcher front end for the Tarnwick community")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "tarnwick <launcher@tarnwick.invalid>")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Only the launcher's own files go into the package, not test or tool targets.
+set(CPACK_COMPONENTS_ALL Unspecified)
+include(CPack)

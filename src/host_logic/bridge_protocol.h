@@ -1,0 +1,29 @@
+// The messages between the injected bridge script and the native side. A call arrives as
+// JSON text {"cmd": name, "args": value}; every answer leaves as an envelope, {"ok": value}
+// or {"err": text}, which the script turns into a resolved value or a rejection with the
+// plain text (WebKit's own error replies would reach the page as Error objects).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "core/outcome.h"
+
+namespace tarnwick {
+
+struct BridgeCall {
+  std::string name;
+  std::string args_json;  // always a JSON object; "{}" when the page sent none
+  bool operator==(const BridgeCall&) const = default;
+};
+
+// The call, or "invalid bridge message: " + description. Arguments that are missing, null
+// or not an object count as the empty object, so a command without input ignores them.
+std::variant<BridgeCall, std::string> decode_bridge_message(std::string_view message);
+
+// The envelope for `outcome`. Error texts that are not valid UTF-8 get U+FFFD for the
+// broken bytes.
+std::string reply_envelope(const Outcome& outcome);
+
+}  // namespace tarnwick

@@ -1,0 +1,143 @@
+// The file lookup and content types, against a table that the real embed_assets tool
+// generated from tests/host/fixture_site at build time.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host_logic/content_type.h"
+#include "host_logic/embedded_asset.h"
+#include "host_logic/file_lookup.h"
+
+namespace tarnwick {
+AssetTable fixture_assets();  // generated
+}
+
+namespace tarnwick {
+namespace {
+
+struct LookupCase {
+  const char* request_path;
+  const char* served_file;
+};
+
+class FileLookup : public testing::TestWithParam<LookupCase> {};
+
+TEST_P(FileLookup, ServesTheExpectedFile) {
+  const EmbeddedAsset* asset = find_asset(fixture_assets(), GetParam().request_path);
+  ASSERT_NE(asset, nullptr);
+  EXPECT_EQ(asset->path, GetParam().served_file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FileLookup,
+    testing::Values(LookupCase{"", "index.html"}, LookupCase{"/", "index.html"},
+                    LookupCase{"/index.html", "index.html"},
+                    LookupCase{"/login", "index.html"},  // a page route gets the shell
+                    LookupCase{"/icon.png", "icon.png"}, LookupCase{"/icon.png/", "icon.png"},
+                    LookupCase{"/assets/index-abc123.js", "assets/index-abc123.js"},
+                    LookupCase{"/about", "about.html"}, LookupCase{"/about/", "about.html"},
+                    LookupCase{"/docs", "docs/index.html"}, LookupCase{"/docs/", "docs/index.html"},
+                    LookupCase{"/name%20with%20space.txt", "name with space.txt"},
+                    LookupCase{"/%D0%B7%D0%B0%D0%BC%D0%B5%D1%82%D0%BA%D0%B0.txt", "заметка.txt"},
+                    LookupCase{"/%69con.png", "icon.png"},    // any escaped character
+                    LookupCase{"/icon.png//", "index.html"},  // only one trailing "/" goes
+                    LookupCase{"/assets/", "index.html"},     // a folder without index.html
+                    LookupCase{"/missing.js", "index.html"}));
+
+TEST(FileLookup, KeyRemovesOneTrailingSlashBeforeDecoding) {
+  // An escaped "/" is decoded after the trailing "/" was removed, so it stays.
+  EXPECT_EQ(asset_key_for_path("/docs%2F"), "docs/");
+  EXPECT_EQ(asset_key_for_path("/docs/"), "docs");
+  EXPECT_EQ(asset_key_for_path("%2F"), "");
+}
+
+TEST(FileLookup, PercentDecodingKeepsBrokenEscapes) {
+  EXPECT_EQ(percent_decode("a%20b"), "a b");
+  EXPECT_EQ(percent_decode("%e2%82%ac"), "\xe2\x82\xac");
+  EXPECT_EQ(percent_decode("100%"), "100%");
+  EXPECT_EQ(percent_decode("%2"), "%2");
+  EXPECT_EQ(percent_decode("%zz%41"), "%zzA");
+}
+
+TEST(FileLookup, TableWithoutShellFindsOnlyExistingFiles) {
+  const EmbeddedAsset* icon = find_asset(fixture_assets(), "/icon.png");
+  ASSERT_NE(icon, nullptr);
+  const AssetTable icon_only(icon, 1);
+  EXPECT_EQ(find_asset(icon_only, "/icon.png"), icon);
+  EXPECT_EQ(find_asset(icon_only, "/"), nullptr);
+}
+
+TEST(EmbeddedAsset, EveryGeneratedEntryDecompressesToItsSize) {
+  ASSERT_EQ(fixture_assets().size(), 9u);
+  for (const EmbeddedAsset& asset : fixture_assets()) {
+    auto bytes = decompress_asset(asset);
+    ASSERT_TRUE(bytes.has_value()) << asset.path;
+    EXPECT_EQ(bytes->size(), asset.size) << asset.path;
+  }
+  const EmbeddedAsset* script = find_asset(fixture_assets(), "/assets/index-abc123.js");
+  EXPECT_EQ(decompress_asset(*script), "export const x = 1;\n");
+  const EmbeddedAsset* note =
+      find_asset(fixture_assets(), "/%D0%B7%D0%B0%D0%BC%D0%B5%D1%82%D0%BA%D0%B0.txt");
+  EXPECT_EQ(decompress_asset(*note), "кириллица\n");
+}
+
+TEST(EmbeddedAsset, CorruptDataIsRefused) {
+  const unsigned char garbage[] = {0xff, 0xff, 0xff, 0x00, 0x12};
+  EXPECT_EQ(decompress_asset({"x.txt", "text/plain", garbage, sizeof garbage, 10}), std::nullopt);
+  // Correct data claiming the wrong size is refused too.
+  EmbeddedAsset wrong_size = *find_asset(fixture_assets(), "/index.html");
+  wrong_size.size += 1;
+  EXPECT_EQ(decompress_asset(wrong_size), std::nullopt);
+}
+
+TEST(EmbeddedAsset, GeneratedTableCarriesContentTypes) {
+  struct {
+    const char* path;
+    const char* type;
+  } const expected[] = {
+      {"/", "text/html"},
+      {"/assets/index-abc123.js", "text/javascript"},
+      {"/assets/index-abc123.css", "text/css"},
+      {"/icon.png", "image/png"},
+      {"/picture.bin", "image/png"},  // an image is known by its content
+      {"/name%20with%20space.txt", "text/plain"},
+  };
+  for (const auto& row : expected) {
+    EXPECT_EQ(find_asset(fixture_assets(), row.path)->content_type, row.type) << row.path;
+  }
+}
+
+struct TypeCase {
+  const char* path;
+  std::string bytes;
+  const char* type;
+};
+
+TEST(ContentType, ByExtensionOrImageSignature) {
+  const std::string png("\x89PNG\r\n\x1a\n....", 12);
+  const TypeCase cases[] = {
+      {"index.html", "<!doctype html>", "text/html"},
+      {"assets/index-1a2b.js", "export{}", "text/javascript"},
+      {"worker.MJS", "", "text/javascript"},
+      {"assets/index-1a2b.css", "", "text/css"},
+      {"changeTheme.gif", "GIF89a....", "image/gif"},
+      {"old.gif", "GIF87a....", "image/gif"},
+      {"photo.jpg", "\xff\xd8\xff\xe0", "image/jpeg"},
+      {"art.webp", "RIFF\x10\x00\x00\x00WEBPVP8 ", "image/webp"},
+      {"icon.png", png, "image/png"},
+      {"icon.gif", png, "image/png"},                 // content wins for images
+      {"misnamed.png", "not an image", "image/png"},  // no signature: the name decides
+      {"logo.svg", "<svg/>", "image/svg+xml"},
+      {"font.woff2", "wOF2", "font/woff2"},
+      {"data.json", "{}", "application/json"},
+      {"README", "text", "application/octet-stream"},
+      {"archive.tar.zz", "", "application/octet-stream"},
+      {"dir.js/file", "", "application/octet-stream"},  // a dot in a folder name is no extension
+  };
+  for (const TypeCase& row : cases) {
+    EXPECT_EQ(content_type_for(row.path, row.bytes), row.type) << row.path;
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick

@@ -1,0 +1,105 @@
+// Closing the window: the exit requests to the service, their order, the second close, and
+// the exit status.
+import assert from "node:assert/strict";
+import { describe, test } from "node:test";
+
+import { LauncherSession, makeTempDir } from "./launcher.mjs";
+import { gate, startPeer } from "./peer.mjs";
+
+const USER_EXIT = "POST /api/auth/user-exit";
+const SHUTDOWN = "POST /api/runtime/shutdown";
+
+// A launcher against `peer`; requests wait long enough that only the program's own
+// decisions, never its time-out, can end a held request.
+async function launcher(peer) {
+  return LauncherSession.start({
+    env: {
+      LAUNCHER_REST_API_BASE_URL: peer.baseUrl,
+      LAUNCHER_REST_API_TIMEOUT_MS: "120000",
+      XDG_DATA_HOME: makeTempDir("data"),
+    },
+  });
+}
+
+function exitPaths(peer) {
+  return peer.paths().filter((p) => p === USER_EXIT || p === SHUTDOWN);
+}
+
+describe("closing the window", { timeout: 180000 }, () => {
+  test("signs out, then shuts the service down, then ends with status 0", async () => {
+    const userExit = gate();
+    const peer = await startPeer({
+      [USER_EXIT]: async () => {
+        await userExit.opened;
+        return { body: {} };
+      },
+    });
+    const session = await launcher(peer);
+    try {
+      assert.deepEqual(await session.invoke("window_close"), { ok: null });
+      await peer.waitFor((requests) => requests.some((r) => `${r.method} ${r.path}` === USER_EXIT));
+      // While the sign-out is held the window stays and the page still works.
+      assert.equal(await session.script("return document.title"), "Вельдор Тарнвик");
+      assert.equal(session.status(), null);
+      assert.deepEqual(exitPaths(peer), [USER_EXIT], "shutdown waits for the sign-out");
+
+      userExit.open();
+      assert.equal(await session.exited(), 0);
+      assert.deepEqual(exitPaths(peer), [USER_EXIT, SHUTDOWN]);
+      const shutdown = peer.requests.find((r) => `${r.method} ${r.path}` === SHUTDOWN);
+      assert.deepEqual({ body: shutdown.body, type: shutdown.contentType }, { body: "", type: null });
+    } finally {
+      await session.stop();
+      session.cleanup();
+      await peer.close();
+    }
+  });
+
+  test("a remembered session sends only the shutdown", async () => {
+    const peer = await startPeer();
+    const session = await launcher(peer);
+    try {
+      // One script, so nothing the page does on its own can set the flag back in between.
+      const remembered = await session.command("POST", "/execute/async", {
+        script: `const done = arguments[0];
+          const bridge = window.__VANTR_INTERNALS__;
+          bridge.invoke("login_set_remember", { payload: { remember: true } }).then((value) => {
+            bridge.invoke("window_close").catch(() => {});
+            done(value);
+          }, (error) => done(String(error)));`,
+        args: [],
+      });
+      assert.deepEqual(remembered, { remember: true });
+      assert.equal(await session.exited(), 0);
+      assert.deepEqual(exitPaths(peer), [SHUTDOWN]);
+    } finally {
+      await session.stop();
+      session.cleanup();
+      await peer.close();
+    }
+  });
+
+  test("a second close during a slow exit ends the launcher at once with status 0", async () => {
+    const never = gate(); // the sign-out is never answered
+    const peer = await startPeer({
+      [USER_EXIT]: async () => {
+        await never.opened;
+        return { body: {} };
+      },
+    });
+    const session = await launcher(peer);
+    try {
+      await session.fire("window_close");
+      await peer.waitFor((requests) => requests.some((r) => `${r.method} ${r.path}` === USER_EXIT));
+      assert.equal(session.status(), null, "the first close is vetoed");
+      await session.fire("window_close");
+      assert.equal(await session.exited(), 0);
+      assert.deepEqual(exitPaths(peer), [USER_EXIT], "the abandoned exit work sends nothing more");
+    } finally {
+      never.open();
+      await session.stop();
+      session.cleanup();
+      await peer.close();
+    }
+  });
+});

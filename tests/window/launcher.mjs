@@ -1,0 +1,184 @@
+// Starts tarnwick-launcher under WebKitWebDriver and drives it over WebDriver's HTTP API.
+// Every driver request has a time-out: a session request to a program without automation
+// support would otherwise hang.
+import { spawn } from "node:child_process";
+import { mkdtempSync, writeFileSync, readFileSync, existsSync, rmSync, chmodSync } from "node:fs";
+import net from "node:net";
+import os from "node:os";
+import path from "node:path";
+
+const REQUEST_TIMEOUT_MS = 20000;
+export const LAUNCHER = process.env.TARNWICK_LAUNCHER;
+if (!LAUNCHER) throw new Error("TARNWICK_LAUNCHER must name the launcher executable");
+
+export function sleep(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+async function freePort() {
+  const server = net.createServer();
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const { port } = server.address();
+  await new Promise((resolve) => server.close(resolve));
+  return port;
+}
+
+// Resolves when `check()` returns a truthy value; rejects after `timeoutMs`.
+export async function until(check, what, timeoutMs = 20000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+export function makeTempDir(prefix) {
+  return mkdtempSync(path.join(os.tmpdir(), `tarnwick-${prefix}-`));
+}
+
+// One launcher process in one WebDriver session. `env` is added to the launcher's
+// environment (through the driver, whose environment the launcher inherits).
+export class LauncherSession {
+  static async start({ env = {}, runDir = makeTempDir("run") } = {}) {
+    const session = new LauncherSession(runDir);
+    await session.#start(env);
+    return session;
+  }
+
+  constructor(runDir) {
+    this.runDir = runDir;
+  }
+
+  async #start(env) {
+    // The wrapper records the launcher's pid and exit status; WebKitWebDriver starts it.
+    const wrapper = path.join(this.runDir, "launcher-wrapper.sh");
+    writeFileSync(
+      wrapper,
+      [
+        "#!/bin/sh",
+        '"$TARNWICK_LAUNCHER" &',
+        "pid=$!",
+        'echo $pid > "$TARNWICK_RUN_DIR/pid"',
+        "trap 'kill $pid 2>/dev/null' TERM INT",
+        "wait $pid",
+        "status=$?",
+        'echo $status > "$TARNWICK_RUN_DIR/status"',
+        "exit $status",
+        "",
+      ].join("\n"),
+    );
+    chmodSync(wrapper, 0o755);
+    this.port = await freePort();
+    this.driver = spawn("WebKitWebDriver", [`--port=${this.port}`, "--host=127.0.0.1"], {
+      stdio: ["ignore", "ignore", "inherit"],
+      env: {
+        ...process.env,
+        ...env,
+        TARNWICK_LAUNCHER: LAUNCHER,
+        TARNWICK_RUN_DIR: this.runDir,
+      },
+    });
+    await until(
+      () => this.#raw("GET", "/status").then((s) => s?.value?.ready, () => false),
+      "WebKitWebDriver to listen",
+    );
+    const created = await this.#raw("POST", "/session", {
+      capabilities: {
+        alwaysMatch: {
+          "webkitgtk:browserOptions": { binary: wrapper, args: [] },
+          timeouts: { script: 15000, pageLoad: 20000, implicit: 0 },
+        },
+      },
+    });
+    if (!created?.value?.sessionId) {
+      throw new Error(`no session: ${JSON.stringify(created)}`);
+    }
+    this.id = created.value.sessionId;
+    await until(
+      () => this.script("return document.readyState === 'complete'").catch(() => false),
+      "the page to load",
+    );
+  }
+
+  async #raw(method, route, body) {
+    const response = await fetch(`http://127.0.0.1:${this.port}${route}`, {
+      method,
+      headers: { "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(REQUEST_TIMEOUT_MS),
+    });
+    return response.json();
+  }
+
+  async command(method, route, body) {
+    const answer = await this.#raw(method, `/session/${this.id}${route}`, body);
+    if (answer?.value?.error) {
+      throw new Error(`${answer.value.error}: ${answer.value.message}`);
+    }
+    return answer.value;
+  }
+
+  script(source, args = []) {
+    return this.command("POST", "/execute/sync", { script: source, args });
+  }
+
+  // Calls the bridge from page script: { ok: value } or { err: { type, text } }.
+  invoke(cmd, args = {}) {
+    return this.command("POST", "/execute/async", {
+      script: `const [cmd, args, done] = arguments;
+        window.__VANTR_INTERNALS__.invoke(cmd, args).then(
+          (value) => done({ ok: value === undefined ? "undefined" : value }),
+          (error) => done({ err: { type: typeof error, text: String(error) } }));`,
+      args: [cmd, args],
+    });
+  }
+
+  // Starts a bridge call without waiting for its answer (for calls that end the process).
+  fire(cmd, args = {}) {
+    return this.script(
+      "window.__VANTR_INTERNALS__.invoke(arguments[0], arguments[1]).catch(() => {}); return true;",
+      [cmd, args],
+    );
+  }
+
+  status() {
+    const file = path.join(this.runDir, "status");
+    return existsSync(file) ? Number(readFileSync(file, "utf8").trim()) : null;
+  }
+
+  // The launcher's exit status once it has ended by itself.
+  exited(timeoutMs = 20000) {
+    return until(() => this.status() !== null && { status: this.status() }, "the launcher to end",
+                 timeoutMs).then((r) => r.status);
+  }
+
+  pid() {
+    const file = path.join(this.runDir, "pid");
+    return existsSync(file) ? Number(readFileSync(file, "utf8").trim()) : null;
+  }
+
+  // Ends the session (which closes the window) and the driver; kills a launcher that is
+  // still running after that.
+  async stop() {
+    if (this.id && this.status() === null) {
+      await this.#raw("DELETE", `/session/${this.id}`).catch(() => {});
+      await this.exited(10000).catch(() => {});
+    }
+    const pid = this.pid();
+    if (pid && this.status() === null) {
+      try {
+        process.kill(pid, "SIGKILL");
+      } catch {}
+    }
+    if (this.driver && this.driver.exitCode === null) {
+      this.driver.kill("SIGTERM");
+      await new Promise((resolve) => this.driver.once("exit", resolve));
+    }
+  }
+
+  cleanup() {
+    rmSync(this.runDir, { recursive: true, force: true });
+  }
+}

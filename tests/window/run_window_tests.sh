@@ -1,0 +1,14 @@
+#!/bin/sh
+# Runs one window test file under a private Xvfb screen with a compositor (without one,
+# transparent areas of the window show black).
+#   run_window_tests.sh <test file.mjs>
+set -eu
+test_file=$1
+exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" sh -c '
+  xcompmgr -n >/dev/null 2>&1 &
+  compositor=$!
+  status=0
+  node --test "$0" || status=$?
+  kill $compositor 2>/dev/null || true
+  exit $status
+' "$test_file"

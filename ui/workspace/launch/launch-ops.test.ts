@@ -1,0 +1,209 @@
+// Launch, poll and stop over a fake root, and the polling loop under fake timers.
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+
+import type { RootState } from "../../app/root-state";
+import type { Screen } from "../../app/screens";
+import { deferred, fakeCommands, fakeRoot } from "../testing/fake-root";
+import { createLaunchPolling, launchSector, pollLaunchState, terminateLaunch } from "./launch-ops";
+
+describe("launchSector", () => {
+  const profiles = [{ id: "p1", title: "Ада", raw: {} }, { id: "p2", title: "", raw: {} }];
+  test.each([
+    ["the selected profile", "p1", ["s", "p1", "Ада"]],
+    ["an empty title as null", "p2", ["s", "p2", null]],
+    ["no profile as nulls", "", ["s", null, null]],
+  ])("sends %s", async (_case, selectedProfileId, args) => {
+    const root = fakeRoot({ selectedServerId: "s", profiles, selectedProfileId, launchState: { stage: "old" }, error: "x" });
+    const api = fakeCommands({ launchMinecraft: {} });
+    await launchSector(root, api);
+    expect(api.launchMinecraft).toHaveBeenCalledWith(...args);
+    expect(root.state).toMatchObject({ launchState: null, error: "" });
+    expect(root.scenes).toEqual(["download"]);
+  });
+
+  test("a failure stays on the cockpit with the launch failure", async () => {
+    const root = fakeRoot({ scene: "serverDetails", selectedServerId: "s", launchState: { stage: "old" } });
+    await launchSector(root, fakeCommands({ launchMinecraft: new Error("rest request failed: x") }));
+    expect(root.state).toMatchObject({ error: "Сбой запуска сектора", launchState: { stage: "old" } });
+    expect(root.scenes).toEqual([]);
+  });
+
+  test("does nothing without a selected sector", async () => {
+    const api = fakeCommands({});
+    await launchSector(fakeRoot({ selectedServer: { id: "s" } as never }), api);
+    expect(api.launchMinecraft).not.toHaveBeenCalled();
+  });
+});
+
+describe("terminateLaunch", () => {
+  test.each([
+    ["success changes nothing", {}, ""],
+    ["failure shows the protocol failure", new Error("down"), "Сбой протокола"],
+  ])("%s", async (_case, answer, error) => {
+    const root = fakeRoot({ launchState: { canTerminate: true } });
+    await terminateLaunch(root, fakeCommands({ terminateLaunch: answer }));
+    expect(root.state).toMatchObject({ error, launchState: { canTerminate: true } });
+  });
+});
+
+describe("pollLaunchState", () => {
+  test.each<[string, Record<string, unknown>, Screen[], string]>([
+    ["debug and running opens the journal", { debugEnabled: true, status: "running" }, ["debug"], ""],
+    ["debug and finished opens the journal", { debugEnabled: true, status: "finished" }, ["debug"], ""],
+    ["debug while launching stays", { debugEnabled: true, status: "launching" }, [], ""],
+    ["running without debug stays", { debugEnabled: false, status: "running" }, [], ""],
+    ["debug as text does not count", { debugEnabled: "true", status: "running" }, [], ""],
+    ["an error status raises its text", { status: "error", error: "java missing" }, [], "java missing"],
+    ["an error status without text raises nothing", { status: "error", error: "" }, [], ""],
+    ["an error text on another status raises nothing", { status: "running", error: "late" }, [], ""],
+  ])("%s", async (_case, answer, scenes, error) => {
+    const root = fakeRoot({ scene: "download" });
+    await pollLaunchState(root, fakeCommands({ getLaunchState: answer }), () => true);
+    expect(root.state.launchState).toEqual(answer);
+    expect(root.scenes).toEqual(scenes);
+    expect(root.state.error).toBe(error);
+  });
+
+  test("a failed poll leaves the last state", async () => {
+    const root = fakeRoot({ scene: "download", launchState: { stage: "hashing" } });
+    await pollLaunchState(root, fakeCommands({ getLaunchState: new Error("down") }), () => true);
+    expect(root.state).toMatchObject({ launchState: { stage: "hashing" }, error: "" });
+  });
+
+  test("an answer after cancellation is dropped", async () => {
+    const root = fakeRoot({ scene: "download", launchState: { stage: "hashing" } });
+    await pollLaunchState(root, fakeCommands({ getLaunchState: { debugEnabled: true, status: "running", stage: "x" } }), () => false);
+    expect(root.state.launchState).toEqual({ stage: "hashing" });
+    expect(root.scenes).toEqual([]);
+  });
+});
+
+// The loop as the workspace wires it: every screen change is reported to the loop.
+function wiredLoop(initial: Partial<RootState>, answer: () => Promise<unknown>) {
+  const api = fakeCommands({ getLaunchState: answer });
+  const root = fakeRoot(initial);
+  const polling = createLaunchPolling((isLive) => pollLaunchState(root, api, isLive));
+  const openScene = root.openScene;
+  root.openScene = (scene) => {
+    openScene(scene);
+    polling.show(scene);
+  };
+  const polls = () => api.getLaunchState.mock.calls.length;
+  return { api, root, polling, polls };
+}
+
+describe("polling loop", () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  test.each<Screen>(["download", "debug"])("starts at once on %s and repeats every 450 ms", async (scene) => {
+    const { root, polls } = wiredLoop({}, async () => ({ stage: "hashing" }));
+    root.openScene(scene);
+    expect(polls()).toBe(1);
+    await vi.advanceTimersByTimeAsync(449);
+    expect(polls()).toBe(1);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(polls()).toBe(2);
+    await vi.advanceTimersByTimeAsync(900);
+    expect(polls()).toBe(4);
+  });
+
+  test("does not wait for a slow answer", async () => {
+    const { root, polls } = wiredLoop({}, () => new Promise(() => {}));
+    root.openScene("download");
+    await vi.advanceTimersByTimeAsync(1350);
+    expect(polls()).toBe(4);
+  });
+
+  test.each<Screen>(["serverDetails", "login", "profiles"])("leaving for %s stops polling", async (scene) => {
+    const { root, polls } = wiredLoop({}, async () => ({}));
+    root.openScene("download");
+    await vi.advanceTimersByTimeAsync(450);
+    root.openScene(scene);
+    await vi.advanceTimersByTimeAsync(4500);
+    expect(polls()).toBe(2);
+  });
+
+  test("does not start on other screens", async () => {
+    const { root, polls } = wiredLoop({}, async () => ({}));
+    root.openScene("serverDetails");
+    root.openScene("serverSettings");
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(polls()).toBe(0);
+  });
+
+  test("showing the same screen again keeps the running loop", async () => {
+    const { root, polling, polls } = wiredLoop({}, async () => ({}));
+    root.openScene("download");
+    await vi.advanceTimersByTimeAsync(300);
+    polling.show("download");
+    await vi.advanceTimersByTimeAsync(150);
+    expect(polls()).toBe(2);
+  });
+
+  test("the switch to the journal restarts the loop at once", async () => {
+    const answers = [{ debugEnabled: true, status: "launching" }, { debugEnabled: true, status: "running" }];
+    let next = 0;
+    const { root, polls } = wiredLoop({}, async () => answers[Math.min(next++, 1)]);
+    root.openScene("download");
+    await vi.advanceTimersByTimeAsync(0);
+    expect(root.state.scene).toBe("download");
+    await vi.advanceTimersByTimeAsync(450);
+    expect(root.state.scene).toBe("debug");
+    expect(polls()).toBe(3);
+    await vi.advanceTimersByTimeAsync(449);
+    expect(polls()).toBe(3);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(polls()).toBe(4);
+  });
+
+  test("a late answer of a left screen is discarded", async () => {
+    const slow = deferred();
+    const { root } = wiredLoop({ launchState: { stage: "hashing" } }, () => slow.promise);
+    root.openScene("download");
+    root.openScene("serverDetails");
+    slow.resolve({ stage: "download", debugEnabled: true, status: "running", error: "boom" });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(root.state).toMatchObject({ scene: "serverDetails", launchState: { stage: "hashing" }, error: "" });
+  });
+
+  test("a late answer of the previous loop is discarded after a restart", async () => {
+    const slow = deferred();
+    const answers = [slow.promise, Promise.resolve({ stage: "download" })];
+    let next = 0;
+    const { root } = wiredLoop({}, () => answers[next++] ?? new Promise(() => {}));
+    root.openScene("download");
+    root.openScene("serverDetails");
+    root.openScene("download");
+    await vi.advanceTimersByTimeAsync(0);
+    slow.resolve({ stage: "hashing" });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(root.state.launchState).toEqual({ stage: "download" });
+  });
+
+  test.each(["finished", "error"])("keeps polling after %s", async (status) => {
+    const { root, polls } = wiredLoop({}, async () => ({ status, error: "x", debugEnabled: false }));
+    root.openScene("download");
+    await vi.advanceTimersByTimeAsync(4500);
+    expect(polls()).toBe(11);
+    expect(root.state.scene).toBe("download");
+  });
+
+  test("failed polls keep the loop running", async () => {
+    const { root, polls } = wiredLoop({ launchState: { stage: "diff" } }, async () => {
+      throw "rest request failed: x";
+    });
+    root.openScene("debug");
+    await vi.advanceTimersByTimeAsync(900);
+    expect(polls()).toBe(3);
+    expect(root.state.launchState).toEqual({ stage: "diff" });
+  });
+
+  test("stop ends the loop", async () => {
+    const { root, polling, polls } = wiredLoop({}, async () => ({}));
+    root.openScene("debug");
+    polling.stop();
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(polls()).toBe(1);
+  });
+});

@@ -1,0 +1,147 @@
+// Stage labels, byte sizes, progress and the journal's rewritten log lines.
+import { describe, expect, test } from "vitest";
+
+import { displayLines, formatBytes, formatLogLine, journalWindow, launchProgress, progressLine, readLaunchState, stageLabel } from "./launch-state";
+
+const ESC = "\u001b";
+const green = (text: string) => `${ESC}[32m${text}${ESC}[0m`;
+
+describe("stageLabel", () => {
+  test.each([
+    ["assetVerify", "Проверка манифеста"],
+    ["hashing", "Сверка протоколов"],
+    ["diff", "Проверка целостности"],
+    ["download", "Поставка пакетов"],
+    ["deleteExtra", "Очистка лишних пакетов"],
+    ["done.part", "Подготовка исполнительной среды"],
+    ["launching", "Активация сектора"],
+    ["running", "Сектор запущен"],
+    ["finished", "Сектор завершен"],
+    ["error", "Сбой протокола"],
+    ["done", "Сектор готов"],
+    ["", "Ожидание протокола"],
+    ["unpack", "unpack"],
+    ["constructor", "constructor"],
+  ])("%j reads %j", (key, label) => {
+    expect(stageLabel(key)).toBe(label);
+  });
+});
+
+describe("formatBytes", () => {
+  test.each([
+    [0, "0 B"],
+    [-5, "0 B"],
+    [Number.NaN, "0 B"],
+    [Infinity, "0 B"],
+    ["abc", "0 B"],
+    [undefined, "0 B"],
+    [1, "1 B"],
+    [1023, "1023 B"],
+    [1024, "1.0 KB"],
+    [1536, "1.5 KB"],
+    ["1536", "1.5 KB"],
+    [1048576, "1.0 MB"],
+    [3.5 * 1024 ** 3, "3.5 GB"],
+    [5 * 1024 ** 4, "5120.0 GB"],
+  ])("%j reads %j", (bytes, text) => {
+    expect(formatBytes(bytes)).toBe(text);
+  });
+});
+
+describe("launchProgress", () => {
+  const stageLines = (count: number) => Array.from({ length: count }, (_, index) => `Download stage: s${index}`);
+  test.each([
+    ["no state yet", null, 6],
+    ["downloading share", { stage: "download", totalDownload: 1000, currentDownload: 425 }, 42.5],
+    ["byte counts outside the download stage", { stage: "hashing", totalDownload: 1000, currentDownload: 250 }, 25],
+    ["numeric text counts", { stage: "download", totalDownload: "2000", currentDownload: "500" }, 25],
+    ["more downloaded than the total", { stage: "download", totalDownload: 1000, currentDownload: 1500 }, 100],
+    ["finished with full byte counts", { stage: "finished", totalDownload: 1000, currentDownload: 1000 }, 100],
+    ["download stage with an unknown total", { stage: "download", totalDownload: 0, logs: stageLines(2) }, 26],
+    ["done without byte counts", { stage: "done", logs: stageLines(3) }, 100],
+    ["one stage line", { stage: "hashing", logs: ["Launch requested", ...stageLines(1)] }, 17],
+    ["nine stage lines", { logs: stageLines(9) }, 89],
+    ["ten stage lines hold at 96", { logs: stageLines(10) }, 96],
+    ["twenty stage lines hold at 96", { logs: stageLines(20) }, 96],
+    ["surrounding spaces are trimmed", { logs: ["   Download stage: diff  "] }, 17],
+    ["a coloured stage line does not count", { logs: [green("Download stage: hashing")] }, 6],
+    ["lower case does not count", { logs: ["download stage: hashing"] }, 6],
+    ["logs that are not a list", { logs: "Download stage: x" }, 6],
+  ])("%s", (_case, state, progress) => {
+    expect(launchProgress(state)).toBe(progress);
+  });
+});
+
+describe("formatLogLine", () => {
+  test.each([
+    ["Download stage: hashing", "[INFO] Протокол: Сверка протоколов"],
+    [green("Download stage: hashing"), "[INFO] Протокол: Сверка протоколов"],
+    ["Download stage:", "[INFO] Протокол: Ожидание протокола"],
+    ["Download stage:    ", "[INFO] Протокол: Ожидание протокола"],
+    ["Download stage: unpack", "[INFO] Протокол: unpack"],
+    ["Total download: 1536", "[INFO] Общий объем: 1.5 KB"],
+    ["Total download: about 12 MB", "[INFO] Общий объем: 12 B"],
+    ["Total download: 3 of 1048576", "[INFO] Общий объем: 3 B"],
+    ["Total download: unknown", "[INFO] Получен общий объем снабжения"],
+    ["done", "[INFO] Протокол: Сектор готов"],
+    ["done.part", "[INFO] Протокол: Подготовка исполнительной среды"],
+    ["  hashing  ", "[INFO] Протокол: Сверка протоколов"],
+    ["done and more", "done and more"],
+    ["Launch requested for s-1", "[INFO] Запрошена активация сектора"],
+    [green("Download complete"), "[INFO] Поставка пакетов завершена"],
+    [`${ESC}[1;32mDownload complete (42 files)${ESC}[m`, "[INFO] Поставка пакетов завершена"],
+    ["Minecraft process started pid=7", "[INFO] Процесс сектора запущен"],
+    ["Minecraft process finished code=0", "[INFO] Процесс сектора завершен"],
+    ["Terminate requested", "[WARN] Запрошена остановка протокола"],
+    ["Launch failed:   java missing ", "[ERROR] Сбой протокола: java missing"],
+    ["download stage: hashing", "download stage: hashing"],
+    ["DOWNLOAD COMPLETE", "DOWNLOAD COMPLETE"],
+    ["  [Render thread/INFO]: Setting user  ", "[Render thread/INFO]: Setting user"],
+    [42, "42"],
+  ])("%j shows %j", (entry, line) => {
+    expect(formatLogLine(entry)).toBe(line);
+  });
+
+  test.each([[null], [undefined], [""], ["   \t "], [`${ESC}[0m`], [green("  ")]])("%j shows nothing", (entry) => {
+    expect(formatLogLine(entry)).toBeNull();
+  });
+});
+
+describe("displayLines and journalWindow", () => {
+  test("drops empty entries before the 26-line window", () => {
+    const logs = [null, "  ", ...Array.from({ length: 30 }, (_, index) => `line ${index + 1}`), "", undefined];
+    const lines = displayLines(logs);
+    expect(lines).toHaveLength(30);
+    expect(journalWindow(lines)).toEqual(Array.from({ length: 26 }, (_, index) => `line ${index + 5}`));
+  });
+
+  test("a short log shows whole", () => {
+    expect(journalWindow(displayLines(["Launch requested", "Download complete"]))).toEqual([
+      "[INFO] Запрошена активация сектора",
+      "[INFO] Поставка пакетов завершена",
+    ]);
+  });
+});
+
+describe("readLaunchState", () => {
+  test("reads members leniently", () => {
+    expect(readLaunchState({ totalDownload: "2048", currentDownload: null, speedMbps: "3", logs: {}, debugEnabled: "true", canTerminate: true })).toMatchObject({
+      totalDownload: 2048,
+      currentDownload: 0,
+      speedMbps: 3,
+      logs: [],
+      debugEnabled: false,
+      canTerminate: true,
+      stage: "",
+      error: "",
+    });
+  });
+
+  test.each([
+    [42.5, 3, "42.5% · 3.0 Mbit/s"],
+    [6, 0, "6.0% · 0.0 Mbit/s"],
+    [33.3333, 12.345, "33.3% · 12.3 Mbit/s"],
+  ])("progress line for %d%% at %d", (progress, speed, line) => {
+    expect(progressLine(progress, speed)).toBe(line);
+  });
+});

@@ -1,0 +1,80 @@
+// The passport and protocol cards of the highlighted profile. The registry keys both by
+// the profile id, so a new highlight rebuilds them: typing restarts and a new viewer is
+// made (the old one is released with its card).
+import { User } from "lucide-react";
+import type { SkinViewer } from "skinview3d";
+
+import type { ProfileEntry } from "../../app/root-state";
+import { TypedText } from "../../components/TypedText";
+import { SkinPreview } from "./SkinPreview";
+import { profileCape, profileSkin, shortId } from "./profile-entry";
+import { startWalking } from "./walking-pose";
+
+const onViewerReady = (viewer: SkinViewer) => void startWalking(viewer);
+
+export function PassportCard({ profile }: { profile: ProfileEntry }) {
+  const skin = profileSkin(profile);
+  return (
+    <div className="profile-passport__card">
+      <div className="profile-skinviewer">
+        <span className="profile-skinviewer__label">SKINVIEWER</span>
+        {skin ? (
+          <SkinPreview skinUrl={skin} capeUrl={profileCape(profile)} width={84} height={152} onReady={onViewerReady} />
+        ) : (
+          <User className="profile-skinviewer__placeholder" aria-hidden="true" />
+        )}
+      </div>
+      <div className="profile-identity">
+        <div className="profile-identity__eyebrow">Паспорт гражданина</div>
+        <h2 className="profile-identity__title" aria-label={profile.title}>
+          <TypedText text={profile.title} speed={15} />
+        </h2>
+        <dl className="profile-identity__fields">
+          <div className="profile-identity__field">
+            <dt>ID</dt>
+            <dd>
+              <TypedText text={shortId(profile.id)} delay={180} speed={12} />
+            </dd>
+          </div>
+          <div className="profile-identity__field">
+            <dt>Тип записи</dt>
+            <dd>
+              <TypedText text="профиль" delay={260} speed={12} />
+            </dd>
+          </div>
+        </dl>
+      </div>
+    </div>
+  );
+}
+
+type ProtocolTone = "info" | "success" | "warning";
+
+export function protocolLines(profile: ProfileEntry): { code: string; value: string; tone: ProtocolTone }[] {
+  return [
+    { code: "SCAN", value: "профиль найден", tone: "info" },
+    { code: "MATCH", value: `ID ${shortId(profile.id)} подтвержден`, tone: "success" },
+    { code: "ACCESS", value: "доступ подтвержден", tone: "success" },
+    { code: "ROUTE", value: "маршрут открыт", tone: "warning" },
+  ];
+}
+
+const LINE_STEP_MS = 190;
+
+export function ProtocolCard({ profile }: { profile: ProfileEntry }) {
+  const lines = protocolLines(profile);
+  return (
+    <div className="profile-protocol">
+      <div className="profile-protocol__eyebrow">Протокол</div>
+      {lines.map((line, index) => (
+        <div key={line.code} className="profile-protocol__line">
+          <span className={`profile-protocol__code profile-protocol__code--${line.tone}`}>{line.code}</span>
+          <span className="profile-protocol__value">
+            <TypedText text={line.value} delay={index * LINE_STEP_MS} speed={11} />
+            {index === lines.length - 1 ? <span className="profile-protocol__cursor" aria-hidden="true">_</span> : null}
+          </span>
+        </div>
+      ))}
+    </div>
+  );
+}

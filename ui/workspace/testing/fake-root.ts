@@ -1,0 +1,60 @@
+// A root port over plain state plus a command client whose answers a test scripts, for
+// driving the workspace operations without React.
+import { vi } from "vitest";
+
+import { initialRootState, type RootPort, type RootState } from "../../app/root-state";
+import type { Screen } from "../../app/screens";
+import type { Commands } from "../../ipc/commands";
+
+export type FakeRoot = RootPort & { state: RootState; scenes: Screen[] };
+
+export function fakeRoot(initial: Partial<RootState> = {}): FakeRoot {
+  const root: FakeRoot = {
+    state: { ...initialRootState, ...initial },
+    scenes: [],
+    get: () => root.state,
+    set: (patch) => {
+      root.state = { ...root.state, ...patch };
+    },
+    openScene: (scene) => {
+      root.scenes.push(scene);
+      root.state = { ...root.state, scene };
+    },
+  };
+  return root;
+}
+
+type Answer = unknown | Error;
+
+// Every command rejects with "unexpected <name>" unless the test gives it an answer; an
+// Error answer rejects with its message as a plain text, as the bridge does.
+export function fakeCommands(answers: Partial<Record<keyof Commands, Answer | (() => Promise<unknown>)>>) {
+  const names = [
+    "loginInit", "getMethods", "selectMethod", "tryAuthorize", "setRemember", "userExit", "authorize",
+    "getProfilesByUuid", "getCurrentUserProfiles", "fetchServers", "getServerByUuid", "getServerSettings",
+    "saveServerSettings", "launchMinecraft", "getLaunchState", "getRuntimeSettings", "saveRuntimeSettings",
+    "terminateLaunch",
+  ] as const;
+  const api = {} as Record<string, ReturnType<typeof vi.fn>>;
+  for (const name of names) {
+    api[name] = vi.fn(async () => {
+      if (!(name in answers)) throw `unexpected ${name}`;
+      const answer = answers[name];
+      if (typeof answer === "function") return (answer as () => Promise<unknown>)();
+      if (answer instanceof Error) throw answer.message;
+      return answer;
+    });
+  }
+  return api as unknown as Commands & Record<keyof Commands, ReturnType<typeof vi.fn>>;
+}
+
+// A promise the test settles by hand, for answers that arrive late.
+export function deferred<T = unknown>() {
+  let resolve!: (value: T) => void;
+  let reject!: (reason: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}

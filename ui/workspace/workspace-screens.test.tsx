@@ -1,0 +1,120 @@
+// The workspace rows of the screen table and the effects run by the root.
+import { act, render } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+
+import type { RootState, ServerEntry } from "../app/root-state";
+import type { WorkspaceContext } from "../app/screen-entry";
+import { fakeCommands, fakeRoot, type FakeRoot } from "./testing/fake-root";
+import { useWorkspaceEffects, workspaceScreenTable, type WorkspaceScreen } from "./workspace-screens";
+
+const profile = { id: "p1", title: "Ада", raw: {} };
+const server = (id: string) => ({ id, title: id, version: "1.21", card_image: "", page_image: "", raw: {} }) as ServerEntry;
+
+function context(root: FakeRoot, returnToLogin = vi.fn()): WorkspaceContext {
+  return { port: root, api: fakeCommands({}), state: root.state, returnToLogin, logout: vi.fn(), guards: { autoContinuedProfileId: "" } };
+}
+
+describe("workspaceScreenTable", () => {
+  type Row = [WorkspaceScreen, Partial<RootState>, string, boolean, string | null];
+  test.each<Row>([
+    ["profiles", { profiles: [profile], selectedProfileId: "p1" }, "Личные дела", true, "serverSelect"],
+    ["profiles", { profiles: [profile], selectedProfileId: "" }, "Личные дела", true, "returnToLogin"],
+    ["profiles", { profiles: [profile], selectedProfileId: "gone" }, "Личные дела", true, "returnToLogin"],
+    ["serverSelect", {}, "Секторы государства", false, null],
+    ["serverDetails", { servers: [server("a"), server("b")] }, "Пульт сектора", true, "serverSelect"],
+    ["serverDetails", { servers: [server("a")] }, "Пульт сектора", false, null],
+    ["serverSettings", {}, "Настройки", true, "serverDetails"],
+    ["serverOptionals", {}, "Модули", true, "serverDetails"],
+    ["download", {}, "Снабжение сектора", true, "serverDetails"],
+    ["debug", {}, "Журнал системы", true, "serverDetails"],
+  ])("%s with %j", (screen, state, title, showBack, back) => {
+    const root = fakeRoot(state);
+    const returnToLogin = vi.fn();
+    const { windowProps } = workspaceScreenTable(context(root, returnToLogin))[screen];
+    expect(windowProps.title).toBe(title);
+    expect(windowProps.showBack).toBe(showBack);
+    if (back === null) {
+      expect(windowProps.onBack).toBeUndefined();
+      return;
+    }
+    windowProps.onBack!();
+    if (back === "returnToLogin") {
+      expect(returnToLogin).toHaveBeenCalledTimes(1);
+      expect(root.scenes).toEqual([]);
+    } else {
+      expect(returnToLogin).not.toHaveBeenCalled();
+      expect(root.scenes).toEqual([back]);
+    }
+  });
+});
+
+// Mounts the workspace effects over a fake root and re-renders on every change, as the
+// root component does.
+function mountEffects(root: FakeRoot, api: WorkspaceContext["api"]) {
+  const guards = { autoContinuedProfileId: "" };
+  // As the root's returnToLogin: the login gate starts a new sign-in.
+  const open = root.openScene;
+  root.openScene = (scene) => {
+    if (scene === "login") guards.autoContinuedProfileId = "";
+    open(scene);
+  };
+  function Host({ state }: { state: RootState }) {
+    useWorkspaceEffects({ port: root, api, state, returnToLogin: vi.fn(), logout: vi.fn(), guards });
+    return null;
+  }
+  const view = render(<Host state={root.state} />);
+  const sync = () => view.rerender(<Host state={root.state} />);
+  const set = root.set;
+  root.set = (patch) => {
+    set(patch);
+    sync();
+  };
+  const openAndSync = root.openScene;
+  root.openScene = (scene) => {
+    openAndSync(scene);
+    sync();
+  };
+  return view;
+}
+
+describe("useWorkspaceEffects", () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  test("continues once by itself with a single selected profile, again after a new sign-in", async () => {
+    const api = fakeCommands({ fetchServers: [{ uuid: "s" }] });
+    const root = fakeRoot({ scene: "profiles", profiles: [profile], selectedProfileId: "p1" });
+    mountEffects(root, api);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(root.scenes).toEqual(["serverSelect"]);
+    act(() => root.openScene("profiles"));
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(root.scenes).toEqual(["serverSelect", "profiles"]);
+    expect(api.fetchServers).toHaveBeenCalledTimes(1);
+    act(() => root.openScene("login"));
+    act(() => root.openScene("profiles"));
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(api.fetchServers).toHaveBeenCalledTimes(2);
+  });
+
+  test("retries a failed sector load once by itself", async () => {
+    const api = fakeCommands({ fetchServers: new Error("down") });
+    const root = fakeRoot({ scene: "profiles", profiles: [profile], selectedProfileId: "p1" });
+    mountEffects(root, api);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(api.fetchServers).toHaveBeenCalledTimes(1);
+    expect(root.state).toMatchObject({ scene: "profiles", error: "Сбой связи с сектором" });
+  });
+
+  test("polls while the progress screen is shown and stops on unmount", async () => {
+    const api = fakeCommands({ getLaunchState: { stage: "hashing" } });
+    const root = fakeRoot({ scene: "download" });
+    const view = mountEffects(root, api);
+    await act(() => vi.advanceTimersByTimeAsync(900));
+    expect(api.getLaunchState).toHaveBeenCalledTimes(3);
+    expect(root.state.launchState).toEqual({ stage: "hashing" });
+    view.unmount();
+    await act(() => vi.advanceTimersByTimeAsync(2000));
+    expect(api.getLaunchState).toHaveBeenCalledTimes(3);
+  });
+});
