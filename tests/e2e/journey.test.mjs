@@ -495,7 +495,8 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
         if (bytes && Number(bytes[1]) > 0) {
           assert.ok(line, view.numbers[1]);
           assert.ok(Number(line[2]) > 0, `speed in ${view.numbers[1]}`);
-          assert.equal(view.value, Math.round(Number(line[1])), "the gauge shows the percentage");
+          // The gauge rounds the share that the line shows to one decimal.
+          assert.ok(Math.abs(view.value - Number(line[1])) <= 0.55, `gauge ${view.value} for ${view.numbers[1]}`);
           downloading.push(view.value);
           // Once the rise is on record, a picture and an audit while still under way.
           if (!photographed && new Set(downloading).size >= 2 && view.value < 100) {
