@@ -150,8 +150,25 @@ export class Player {
     );
   }
 
+  // Resolves once the page's running transitions have ended (endless ones aside) and two
+  // frames were drawn after that, so a picture shows the state the checks saw.
+  async settled() {
+    await this.session.command("POST", "/execute/async", {
+      script: `const done = arguments[0];
+        const ending = document.getAnimations().filter((animation) => {
+          const timing = animation.effect && animation.effect.getComputedTiming();
+          return animation.playState === "running" && timing && Number.isFinite(timing.endTime);
+        });
+        const limit = new Promise((resolve) => setTimeout(resolve, 5000));
+        Promise.race([Promise.all(ending.map((animation) => animation.finished.catch(() => {}))), limit])
+          .then(() => requestAnimationFrame(() => requestAnimationFrame(() => done(true))));`,
+      args: [],
+    });
+  }
+
   // A picture of the window as it is now; kept under `name`.png.
   async screenshot(name) {
+    await this.settled();
     const png = Buffer.from(await this.session.command("GET", "/screenshot"), "base64");
     const file = path.join(this.screenshots, `${name}.png`);
     writeFileSync(file, png);
