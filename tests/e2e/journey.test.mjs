@@ -165,13 +165,13 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
     return entries.length === 0 ? 0 : entries.at(-1).seq + 1;
   }
 
-  // The journal entries for one endpoint, once at least `count` of them arrived.
-  async function requestsTo(method, route, { since = 0, count = 1 } = {}) {
+  // The journal entries for one endpoint from entry `since` on, once there is one.
+  async function requestsTo(method, route, { since = 0 } = {}) {
     return player.waitFor(async () => {
       const found = (await journalSince(since)).filter(
         (entry) => entry.method === method && entry.path === route,
       );
-      return found.length >= count && found;
+      return found.length > 0 && found;
     }, `${method} ${route} at the service`);
   }
 
