@@ -135,12 +135,15 @@ export class LauncherSession {
     });
   }
 
-  // Starts a bridge call without waiting for its answer (for calls that end the process).
-  fire(cmd, args = {}) {
-    return this.script(
-      "window.__VANTR_INTERNALS__.invoke(arguments[0], arguments[1]).catch(() => {}); return true;",
+  // Starts a bridge call without waiting for its answer, for calls that may end the
+  // process: the call is made after the script has returned, and a session that is already
+  // gone when the driver asks for the script's result is not an error here.
+  async fire(cmd, args = {}) {
+    await this.script(
+      `const [cmd, args] = arguments;
+       setTimeout(() => window.__VANTR_INTERNALS__.invoke(cmd, args).catch(() => {}), 0);`,
       [cmd, args],
-    );
+    ).catch(() => {});
   }
 
   status() {
