@@ -12,6 +12,7 @@ export function ProgressGauge({ value, valueColor, trackColor }: ProgressGaugePr
     <div
       className="progress-gauge"
       role="progressbar"
+      aria-label="Прогресс запуска"
       aria-valuemin={0}
       aria-valuemax={100}
       aria-valuenow={shown}

@@ -1,0 +1,109 @@
+// Runs tarnwick-devservice for the journey: a fresh process on a free port, its request
+// log lines on standard error, and its development request journal.
+import { spawn } from "node:child_process";
+
+import { until } from "../window/launcher.mjs";
+
+export const DEVSERVICE = process.env.TARNWICK_DEVSERVICE;
+if (!DEVSERVICE) throw new Error("TARNWICK_DEVSERVICE must name the development service executable");
+
+const LISTENING = /^tarnwick-devservice: listening on (http:\/\/\S+\/api) /;
+// "POST /api/runtime/shutdown 200 1.3 ms"
+const REQUEST_LINE = /^(GET|POST|DELETE|PUT|PATCH|OPTIONS|HEAD) (\S+) (\d{3}) /;
+
+export class DevService {
+  // `stateDir` survives the process: a second start with it restores the saved session.
+  static async start({ stateDir, timeScale }) {
+    const service = new DevService();
+    service.process = spawn(
+      DEVSERVICE,
+      ["--port", "0", "--state-dir", stateDir, "--time-scale", String(timeScale)],
+      { stdio: ["ignore", "ignore", "pipe"] },
+    );
+    service.exit = new Promise((resolve) =>
+      service.process.once("exit", (code, signal) => resolve({ code, signal })),
+    );
+    let pending = "";
+    service.process.stderr.setEncoding("utf8");
+    service.process.stderr.on("data", (chunk) => {
+      pending += chunk;
+      const lines = pending.split("\n");
+      pending = lines.pop();
+      service.lines.push(...lines);
+    });
+    const listening = await until(
+      () => service.lines.map((line) => LISTENING.exec(line)).find(Boolean) ?? service.exitedEarly(),
+      "the development service to listen",
+      60000,
+    );
+    if (!Array.isArray(listening)) throw new Error(`development service ended: ${service.lines.join("\n")}`);
+    service.baseUrl = listening[1];
+    return service;
+  }
+
+  constructor() {
+    this.lines = [];
+  }
+
+  exitedEarly() {
+    return this.process.exitCode !== null || this.process.signalCode !== null ? "ended" : null;
+  }
+
+  // Requests in the order the service logged them, as "METHOD /api/path STATUS".
+  requestLines() {
+    return this.lines
+      .map((line) => REQUEST_LINE.exec(line))
+      .filter(Boolean)
+      .map(([, method, path, status]) => `${method} ${path} ${status}`);
+  }
+
+  async #journalCall(method) {
+    const response = await fetch(`${this.baseUrl}/_dev/requests`, {
+      method,
+      signal: AbortSignal.timeout(20000),
+    });
+    if (!response.ok) throw new Error(`request journal answered ${response.status}`);
+    return response.json();
+  }
+
+  // Every request to a known endpoint since the start or the last clear:
+  // [{seq, method, path, body}], the path without the "/api" prefix.
+  async journal() {
+    const entries = await this.#journalCall("GET");
+    return entries.map((entry) => ({ ...entry, path: entry.path.replace(/^\/api/, "") }));
+  }
+
+  async clearJournal() {
+    await this.#journalCall("DELETE");
+  }
+
+  // Holds the process (SIGSTOP): connections are still accepted by the kernel but no
+  // request is answered until resume().
+  hold() {
+    this.process.kill("SIGSTOP");
+  }
+
+  resume() {
+    this.process.kill("SIGCONT");
+  }
+
+  // The exit of a process that ends by itself (after POST /runtime/shutdown).
+  async ended(timeoutMs = 30000) {
+    let timer;
+    const timeout = new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error("the development service did not end")), timeoutMs);
+    });
+    try {
+      return await Promise.race([this.exit, timeout]);
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+
+  async stop() {
+    if (this.process.exitCode !== null || this.process.signalCode !== null) return;
+    this.process.kill("SIGCONT");
+    this.process.kill("SIGTERM");
+    await this.ended(15000).catch(() => this.process.kill("SIGKILL"));
+  }
+}

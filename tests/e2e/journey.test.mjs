@@ -1,0 +1,637 @@
+// A player's whole journey in the real launcher window under Xvfb, against a freshly
+// started development service: cold start, a refused and an accepted sign-in, the
+// registry, the sector list and cockpit, the control panel and the modules, a launch with
+// progress and journal, a broken sector, the profile menu and sign-out, closing the window,
+// and the automatic sign-in of the next start. Every screen is photographed and audited
+// for accessibility; the service's request journal shows what the launcher asked for.
+import assert from "node:assert/strict";
+import { mkdirSync, readFileSync, rmSync } from "node:fs";
+import path from "node:path";
+import { after, describe, test } from "node:test";
+
+import { LauncherSession, makeTempDir } from "../window/launcher.mjs";
+import { DevService } from "./devservice.mjs";
+import { KEY, PATIENCE_MS, Player, clipboardText } from "./player.mjs";
+
+// Service clock speed: a launch then runs through its download in a few seconds and the
+// game "runs" long enough for the journal's buttons.
+const TIME_SCALE = 1.5;
+const SCREENSHOTS = process.env.TARNWICK_E2E_SCREENSHOTS ?? makeTempDir("e2e-screenshots");
+// Set by scripts/screenshots: these screens are copied there for the README.
+const PUBLISH_DIR = process.env.TARNWICK_PUBLISH_SCREENSHOTS || null;
+const PUBLISHED = ["gate", "registry", "cockpit", "control-panel", "progress", "journal"];
+
+// The demo world the service starts with.
+const WORLD = JSON.parse(
+  readFileSync(path.join(import.meta.dirname, "..", "..", "devservice", "data", "world.json"), "utf8"),
+);
+const DEMO = WORLD.users.find((user) => user.login === "demo");
+const RANGER = DEMO.profiles[0];
+const COURIER = DEMO.profiles[1];
+const sectorTitled = (title) => WORLD.sectors.find((sector) => sector.title === title);
+const BOREALIS = sectorTitled("Бореалис");
+const FRONTIER = sectorTitled("Рубеж");
+
+// Accessibility rules the screens' own design breaks, each limited to the elements
+// concerned.
+const AUDIT_EXCEPTIONS = [
+  {
+    // The title bar's profile button is named "Личное дело гражданина" while it shows
+    // the profile's name and "Профиль".
+    id: "label-content-name-mismatch",
+    covers: (target) => target === ".profile-menu__button",
+  },
+];
+
+const FIRST_JOURNAL_LINES = [
+  "[INFO] Запрошена активация сектора",
+  "[INFO] Протокол: Проверка манифеста",
+  "Asset index verified",
+  "[INFO] Протокол: Сверка протоколов",
+  "Hashed local files",
+  "[INFO] Протокол: Проверка целостности",
+  "[INFO] Общий объем: 50.0 MB",
+  "[INFO] Протокол: Поставка пакетов",
+  "Downloaded 25% of 50.0 MB",
+  "Downloaded 50% of 50.0 MB",
+  "Downloaded 75% of 50.0 MB",
+  "[INFO] Поставка пакетов завершена",
+  "[INFO] Протокол: Очистка лишних пакетов",
+  "Removed stale files",
+  "[INFO] Протокол: Подготовка исполнительной среды",
+  "[INFO] Протокол: Активация сектора",
+  `Starting game client for ${COURIER.name}`,
+  "[INFO] Процесс сектора запущен",
+];
+
+// The boot's captions up to its first request to the service.
+const BOOT_CAPTIONS = ["Инициализация терминала…", "Синхронизация с runtime API…", "Загрузка протоколов авторизации…"];
+
+// Each screen: its caption in the title bar and its own content.
+const SCREEN = {
+  gate: { caption: "Пропускной терминал", content: ".login-gate" },
+  registry: { caption: "Личные дела", content: ".profiles-scene" },
+  sectors: { caption: "Секторы государства", content: ".server-picker" },
+  cockpit: { caption: "Пульт сектора", content: ".sector-cockpit" },
+  settings: { caption: "Настройки", content: ".control-panel__body" },
+  modules: { caption: "Модули", content: ".modules__body" },
+  progress: { caption: "Снабжение сектора", content: ".launch-progress" },
+  journal: { caption: "Журнал системы", content: ".launch-journal" },
+};
+
+const SELECT = {
+  submit: "form.login-gate__form button[type=submit]",
+  login: "input#username",
+  password: "input#password",
+  method: "select#auth-method",
+  remember: 'button[role=switch][aria-label="Сохранить пропуск"]',
+  back: 'button[aria-label="Назад"]',
+  close: 'button[aria-label="Закрыть окно"]',
+  profileButton: "button.profile-menu__button",
+  menuItem: '[role=menu] [role=menuitem]',
+  continueToSectors: 'button[aria-label="Продолжить. Войти в сектор"]',
+  openCockpit: 'button[aria-label="Продолжить. Открыть пульт"]',
+  controlPanel: 'button[aria-label="Пульт. RAM / Java"]',
+  modules: 'button[aria-label="Модули. Сборка"]',
+  play: 'button[aria-label="Играть. Запустить сектор"]',
+  slider: 'input[type=range][aria-label="Оперативная память"]',
+  memoryMeta: ".memory-panel .terminal-meta",
+  debugSwitch: 'button[role=switch][aria-label="Режим отладки лаунчера"]',
+  fullscreenSwitch: 'button[role=switch][aria-label="Флаг: Полный экран"]',
+  moduleSwitch: (name) => `button[role=switch][aria-label="Модуль: ${name}"]`,
+  save: ".settings-footer__button",
+  gauge: ".launch-progress [role=progressbar]",
+  journalLog: 'pre[aria-label="Журнал запуска"]',
+  journalButtons: ".launch-journal__buttons button",
+  toast: ".terminal-toast",
+};
+
+// One ordered scenario: once a step fails, the later ones are skipped (they would only
+// fail for the same reason).
+let failedStep = null;
+function step(name, body) {
+  test(name, { timeout: 240000 }, async (t) => {
+    if (failedStep) {
+      t.skip(`after "${failedStep}" failed`);
+      return;
+    }
+    try {
+      await body();
+    } catch (error) {
+      failedStep = name;
+      throw error;
+    }
+  });
+}
+
+const endpoint = (entry) => `${entry.method} ${entry.path}`;
+
+describe("a player's journey through the launcher", { timeout: 900000 }, () => {
+  const home = makeTempDir("journey");
+  const dataHome = path.join(home, "data");
+  const env = (service) => ({
+    LAUNCHER_REST_API_BASE_URL: service.baseUrl,
+    // Long enough that a request held by the test is never cut short by the launcher.
+    LAUNCHER_REST_API_TIMEOUT_MS: "120000",
+    XDG_DATA_HOME: dataHome,
+    XDG_CACHE_HOME: path.join(home, "cache"),
+    XDG_CONFIG_HOME: path.join(home, "config"),
+  });
+  const stateDir = path.join(home, "service-state");
+  mkdirSync(path.join(home, "cache"));
+  let service;
+  let session;
+  let player;
+
+  // Serious and critical accessibility findings on the screen shown fail the step.
+  async function audit(name) {
+    assert.deepEqual(await player.audit(name, AUDIT_EXCEPTIONS), [], `accessibility of "${name}"`);
+  }
+
+  // Pictures the screen, then audits it.
+  async function record(name) {
+    await player.screenshot(name);
+    await audit(name);
+  }
+
+  // The service's journal from entry `seq` on, pictures left out (the web view loads
+  // and reloads them as it sees fit).
+  async function journalSince(seq = 0) {
+    return (await service.journal()).filter((entry) => entry.seq >= seq && !entry.path.startsWith("/assets/"));
+  }
+
+  async function lastSeq() {
+    const entries = await service.journal();
+    return entries.length === 0 ? 0 : entries.at(-1).seq + 1;
+  }
+
+  // The journal entries for one endpoint from entry `since` on, once there is one.
+  async function requestsTo(method, route, { since = 0 } = {}) {
+    return player.waitFor(async () => {
+      const found = (await journalSince(since)).filter(
+        (entry) => entry.method === method && entry.path === route,
+      );
+      return found.length > 0 && found;
+    }, `${method} ${route} at the service`);
+  }
+
+  async function openProfileMenuItem(text) {
+    await player.click(SELECT.profileButton);
+    await player.click(SELECT.menuItem, { text });
+  }
+
+  after(async () => {
+    await session?.stop();
+    session?.cleanup();
+    await service?.stop();
+    // The web view's helper processes may still be writing their caches for a moment.
+    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  });
+
+  step("1. a cold start boots with its captions and ends on the gate", async () => {
+    service = await DevService.start({ stateDir, timeScale: TIME_SCALE });
+    // Held service: the boot stops at its first request, the method list.
+    service.hold();
+    session = await LauncherSession.start({ env: env(service) });
+    player = new Player(session, { screenshots: SCREENSHOTS, publishDir: PUBLISH_DIR, published: PUBLISHED });
+    // Captions in the order they appear, until the held request stops the boot.
+    const captions = [];
+    await player.waitFor(async () => {
+      const present = await player.script(
+        "return [...document.querySelectorAll('.preloader__label')].map((label) => label.textContent)",
+      );
+      for (const caption of present) if (!captions.includes(caption)) captions.push(caption);
+      return present.length === 1 && present[0] === BOOT_CAPTIONS.at(-1);
+    }, "the boot to wait for the sign-in methods");
+    // Polling may miss a caption that shows only for a moment, never reorder them.
+    const order = captions.map((caption) => BOOT_CAPTIONS.indexOf(caption));
+    assert.ok(
+      order.every((index, at) => index >= 0 && (at === 0 || index > order[at - 1])),
+      `captions in order: ${captions.join(" | ")}`,
+    );
+    assert.equal(await player.shows(".login-gate"), false, "no gate before the methods are known");
+    await record("boot");
+    service.resume();
+
+    await player.screen(SCREEN.gate);
+    await player.waitFor(
+      () => player.script("return document.querySelector('.preloader') === null"),
+      "the preloader to leave",
+    );
+    const methods = await player.script(
+      `const select = document.querySelector(arguments[0]);
+       return { value: select.value, shown: select.selectedOptions[0].textContent,
+                options: [...select.options].map((option) => option.value) };`,
+      [SELECT.method],
+    );
+    assert.deepEqual(methods, { value: "tarnwick", shown: "Тарнвик", options: ["tarnwick", "legacy"] });
+    assert.equal(await player.attribute(SELECT.remember, "aria-checked"), "false");
+    assert.deepEqual((await journalSince()).map(endpoint), ["GET /auth/methods"]);
+    // The status line has finished typing before the picture.
+    await player.find(".login-gate__typed", { text: "контур кпп готов к проверке пропуска" });
+    await record("gate");
+  });
+
+  step("2. a wrong password is refused; the right one with remember signs in", async () => {
+    await player.keys(SELECT.login, DEMO.login);
+    await player.keys(SELECT.password, "not-the-password");
+    await player.click(SELECT.submit);
+    await player.find(".login-gate__form .ops-error[role=alert]", { text: "Сбой протокола" });
+    await player.find(SELECT.toast, { text: "Сбой авторизации" });
+    const calls = await journalSince();
+    assert.deepEqual(
+      calls.map((entry) => ({ call: endpoint(entry), body: entry.body })),
+      [
+        { call: "GET /auth/methods", body: null },
+        { call: "POST /auth/select-method", body: { methodName: "tarnwick" } },
+        { call: "POST /auth/authorize", body: { login: "demo", password: "[redacted]", methodName: "tarnwick" } },
+      ],
+    );
+    await record("gate-refused");
+
+    const since = await lastSeq();
+    await player.click(SELECT.remember);
+    assert.equal(await player.attribute(SELECT.remember, "aria-checked"), "true");
+    await player.typeOver(SELECT.password, DEMO.password);
+    await player.click(SELECT.submit);
+    await player.screen(SCREEN.registry);
+    const signIn = (await journalSince(since)).map(endpoint);
+    assert.deepEqual(signIn.slice(0, 3), [
+      "POST /auth/select-method",
+      "POST /auth/authorize",
+      `GET /profiles/by-uuid/${DEMO.uuid}`,
+    ]);
+  });
+
+  step("3. the registry shows both profiles with faces and a walking preview", async () => {
+    const names = await player.waitFor(async () => {
+      const shown = await player.script(
+        "return [...document.querySelectorAll('.profile-citizen .workspace-entry__name')].map((e) => e.textContent)",
+      );
+      return shown.length > 0 && shown;
+    }, "the profile list");
+    assert.deepEqual(names, [RANGER.display_name, COURIER.name]);
+    assert.equal(await player.text(".workspace-list-head__count"), "2 записи");
+
+    // Each face avatar is the 8 x 8 face of that profile's skin, scaled without blending.
+    for (const [index, profile] of [RANGER, COURIER].entries()) {
+      const skinUrl = `${service.baseUrl}/assets/${profile.skin}`;
+      const comparison = await player.waitFor(async () => {
+        const result = await session.command("POST", "/execute/async", {
+          script: `const [skinUrl, index, done] = arguments;
+            const avatar = document.querySelectorAll(".profile-citizen canvas.face-avatar")[index];
+            if (!avatar) { done(null); return; }
+            const skin = new Image();
+            skin.crossOrigin = "anonymous";
+            skin.onerror = () => done({ error: "the skin did not load" });
+            skin.onload = () => {
+              const canvas = document.createElement("canvas");
+              canvas.width = skin.naturalWidth; canvas.height = skin.naturalHeight;
+              const context = canvas.getContext("2d");
+              context.drawImage(skin, 0, 0);
+              const face = context.getImageData(8, 8, 8, 8).data;
+              const drawn = avatar.getContext("2d").getImageData(0, 0, avatar.width, avatar.height).data;
+              let mismatches = 0;
+              const colours = new Set();
+              for (let y = 0; y < 8; y += 1) {
+                for (let x = 0; x < 8; x += 1) {
+                  const ax = Math.floor(((x + 0.5) * avatar.width) / 8);
+                  const ay = Math.floor(((y + 0.5) * avatar.height) / 8);
+                  const a = (ay * avatar.width + ax) * 4;
+                  const f = (y * 8 + x) * 4;
+                  colours.add([0, 1, 2, 3].map((k) => face[f + k]).join());
+                  if ([0, 1, 2, 3].some((k) => drawn[a + k] !== face[f + k])) mismatches += 1;
+                }
+              }
+              done({ mismatches, colours: colours.size });
+            };
+            skin.src = skinUrl;`,
+          args: [skinUrl, index],
+        });
+        return result && (result.error || result.mismatches === 0 ? result : null);
+      }, `the face avatar of ${profile.name}`);
+      assert.deepEqual(comparison, { mismatches: 0, colours: comparison.colours }, profile.name);
+      assert.ok(comparison.colours > 1, "the face is more than one colour");
+    }
+
+    // The preview keeps redrawing the walking model.
+    const preview = "[data-testid=skin-preview]";
+    const first = await player.elementPixels(preview);
+    await player.waitFor(
+      async () => !(await player.elementPixels(preview)).equals(first),
+      "the skin preview to move",
+    );
+
+    await player.click(".profile-citizen", { text: COURIER.name });
+    await player.waitFor(
+      () =>
+        player.script(
+          `const pressed = [...document.querySelectorAll(".profile-citizen")].map((e) => e.getAttribute("aria-pressed"));
+           return pressed.join() === "false,true";`,
+        ),
+      "the second profile to be picked",
+    );
+    await player.find(preview);
+    await record("registry");
+    await player.click(SELECT.continueToSectors);
+    await player.screen(SCREEN.sectors);
+  });
+
+  step("4. the sector list shows the routes and a preview; the cockpit its facts", async () => {
+    const routes = await player.script(
+      "return [...document.querySelectorAll('.server-route .workspace-entry__name')].map((e) => e.textContent)",
+    );
+    assert.deepEqual(routes, WORLD.sectors.map((sector) => sector.title ?? sector.name));
+    assert.equal(await player.text(".workspace-list-head__count"), `${WORLD.sectors.length} шт.`);
+    // Route thumbnails of the sectors that have a card picture, and the preview picture.
+    await player.waitFor(
+      () =>
+        player.script(
+          `const images = [...document.querySelectorAll(".server-route img")];
+           return images.length === 3 && images.every((image) => image.complete && image.naturalWidth > 0);`,
+        ),
+      "the route pictures",
+    );
+    await player.click(".server-route", { text: "Пепел" });
+    await player.find(".server-preview .sector-title", { text: "Пепел" });
+    await player.click(".server-route", { text: BOREALIS.title });
+    await player.find(".server-preview .sector-title", { text: BOREALIS.title });
+    const picture = await player.waitFor(
+      () =>
+        player.script(
+          `const image = document.querySelector(".server-preview .sector-picture");
+           return image && image.complete && image.naturalWidth > 0 && image.getAttribute("src");`,
+        ),
+      "the preview picture",
+    );
+    assert.equal(picture, `${service.baseUrl}/assets/${BOREALIS.properties.page_image}`);
+    await record("sector-list");
+
+    const since = await lastSeq();
+    await player.click(SELECT.openCockpit);
+    await player.screen(SCREEN.cockpit);
+    assert.deepEqual((await journalSince(since)).map(endpoint), [`GET /servers/by-uuid/${BOREALIS.uuid}`]);
+    assert.equal(await player.text(".sector-cockpit .sector-title"), BOREALIS.title);
+    assert.equal(await player.text(".sector-cockpit .sector-description"), BOREALIS.info);
+    const facts = await player.script(
+      `return [...document.querySelectorAll(".sector-cockpit .sector-facts__line")]
+         .map((line) => [line.querySelector("dt").textContent, line.querySelector("dd").textContent]);`,
+    );
+    assert.deepEqual(facts, [
+      ["Версия", BOREALIS.minecraftVersion],
+      ["Тип", BOREALIS.fullinfo.type],
+      ["Мир", BOREALIS.fullinfo.world_size],
+      ["Nether", BOREALIS.fullinfo.nether_size],
+      ["END", BOREALIS.fullinfo.end_size],
+    ]);
+    assert.ok(await player.shows(SELECT.back), "more than one sector: the way back shows");
+    await record("cockpit");
+  });
+
+  step("5. the control panel keeps memory, a flag and debugging at the service", async () => {
+    await player.click(SELECT.controlPanel);
+    await player.screen(SCREEN.settings);
+    assert.equal(await player.script("return document.querySelector(arguments[0]).value", [SELECT.slider]), "0");
+    assert.equal(await player.text(SELECT.memoryMeta), "Авто");
+    await player.keys(SELECT.slider, KEY.ARROW_RIGHT + KEY.ARROW_RIGHT);
+    await player.find(SELECT.memoryMeta, { text: "2 ГБ" });
+    assert.equal(await player.attribute(SELECT.fullscreenSwitch, "aria-checked"), "false");
+    await player.click(SELECT.fullscreenSwitch);
+    await player.waitFor(
+      async () => (await player.attribute(SELECT.fullscreenSwitch, "aria-checked")) === "true",
+      "the flag to switch on",
+    );
+
+    const beforeDebug = await lastSeq();
+    await player.click(SELECT.debugSwitch);
+    // Saved at once, without "Сохранить".
+    const [debugSave] = await requestsTo("POST", "/runtime/settings", { since: beforeDebug });
+    assert.deepEqual(debugSave.body, { debugEnabled: true });
+    assert.equal(await player.attribute(SELECT.debugSwitch, "aria-checked"), "true");
+    await record("control-panel");
+
+    const beforeSave = await lastSeq();
+    await player.click(SELECT.save, { text: "Сохранить" });
+    await player.screen(SCREEN.cockpit);
+    const [saved] = await requestsTo("POST", `/servers/settings/by-uuid/${BOREALIS.uuid}`, { since: beforeSave });
+    assert.equal(saved.body.reservedMemoryMb, 2048);
+    assert.deepEqual(
+      saved.body.flags.map((flag) => [flag.name, flag.enabled]),
+      [["AUTO_ENTER", true], ["FULLSCREEN", true], ["USE_G1_GC", false]],
+    );
+    assert.deepEqual(saved.body.enabledFlags, ["AUTO_ENTER", "FULLSCREEN"]);
+
+    // Opened again, the panel shows what the service now holds.
+    const beforeReopen = await lastSeq();
+    await player.click(SELECT.controlPanel);
+    await player.screen(SCREEN.settings);
+    const reloaded = (await journalSince(beforeReopen)).map(endpoint);
+    assert.ok(reloaded.includes(`GET /servers/settings/by-uuid/${BOREALIS.uuid}`), reloaded.join());
+    assert.ok(reloaded.includes("GET /runtime/settings"), reloaded.join());
+    assert.equal(await player.script("return document.querySelector(arguments[0]).value", [SELECT.slider]), "2");
+    assert.equal(await player.text(SELECT.memoryMeta), "2 ГБ");
+    assert.equal(await player.attribute(SELECT.fullscreenSwitch, "aria-checked"), "true");
+    assert.equal(await player.attribute(SELECT.debugSwitch, "aria-checked"), "true");
+    await player.click(SELECT.back);
+    await player.screen(SCREEN.cockpit);
+  });
+
+  step("6. a module that needs another switches both on, and both are saved", async () => {
+    await player.click(SELECT.modules);
+    await player.screen(SCREEN.modules);
+    await player.click(".modules__category", { text: "Интерфейс" });
+    await player.find(".module-box__needs", { text: "Требует: Waypoints" });
+    assert.equal(await player.attribute(SELECT.moduleSwitch("MiniMap"), "aria-checked"), "false");
+    assert.equal(await player.attribute(SELECT.moduleSwitch("Waypoints"), "aria-checked"), "false");
+    await player.click(SELECT.moduleSwitch("MiniMap"));
+    await player.waitFor(
+      async () =>
+        (await player.attribute(SELECT.moduleSwitch("MiniMap"), "aria-checked")) === "true" &&
+        (await player.attribute(SELECT.moduleSwitch("Waypoints"), "aria-checked")) === "true",
+      "both modules to be on",
+    );
+    await record("modules");
+
+    const beforeSave = await lastSeq();
+    await player.click(SELECT.save, { text: "Сохранить" });
+    await player.screen(SCREEN.cockpit);
+    const [saved] = await requestsTo("POST", `/servers/settings/by-uuid/${BOREALIS.uuid}`, { since: beforeSave });
+    assert.deepEqual([...saved.body.enabledOptionals].sort(), ["MiniMap", "OptiFine", "Waypoints"]);
+    // The earlier save is kept alongside.
+    assert.equal(saved.body.reservedMemoryMb, 2048);
+  });
+
+  step("7. a launch shows rising progress, then the journal; copy and stop", async () => {
+    const beforeLaunch = await lastSeq();
+    await player.click(SELECT.play);
+    await player.screen(SCREEN.progress);
+    const [launch] = await requestsTo("POST", "/runtime/launch", { since: beforeLaunch });
+    assert.deepEqual(launch.body, {
+      serverUuid: BOREALIS.uuid,
+      playerProfileId: COURIER.id,
+      playerProfileName: COURIER.name,
+    });
+
+    // Follow the gauge through the download until the journal takes over.
+    const downloading = [];
+    let photographed = false;
+    const deadline = Date.now() + PATIENCE_MS * 2;
+    for (;;) {
+      assert.ok(Date.now() < deadline, "the launch reached the journal");
+      const view = await player.script(
+        `const caption = document.querySelector(".window-frame__caption").textContent;
+         const gauge = document.querySelector(arguments[0]);
+         const numbers = [...document.querySelectorAll(".launch-progress__numbers span")].map((e) => e.textContent);
+         const headline = document.querySelector(".launch-progress__headline");
+         return { caption, value: gauge && Number(gauge.getAttribute("aria-valuenow")), numbers,
+                  headline: headline && headline.textContent };`,
+        [SELECT.gauge],
+      );
+      if (view.caption === SCREEN.journal.caption) break;
+      assert.equal(view.caption, SCREEN.progress.caption);
+      if (view.headline === "Поставка пакетов" && view.numbers.length === 2) {
+        const bytes = /^(\d+\.\d) MB \/ 50\.0 MB$/.exec(view.numbers[0]);
+        const line = /^(\d+\.\d)% · (\d+\.\d) Mbit\/s$/.exec(view.numbers[1]);
+        if (bytes && Number(bytes[1]) > 0) {
+          assert.ok(line, view.numbers[1]);
+          assert.ok(Number(line[2]) > 0, `speed in ${view.numbers[1]}`);
+          // The gauge rounds the share that the line shows to one decimal.
+          assert.ok(Math.abs(view.value - Number(line[1])) <= 0.55, `gauge ${view.value} for ${view.numbers[1]}`);
+          downloading.push(view.value);
+          // Once the rise is on record, a picture and an audit while still under way.
+          if (!photographed && new Set(downloading).size >= 2 && view.value < 100) {
+            await record("progress");
+            photographed = true;
+          }
+        }
+      }
+    }
+    assert.ok(photographed, "the download was seen under way");
+    const distinct = [...new Set(downloading)];
+    assert.ok(distinct.length >= 2, `the gauge rose: ${downloading.join(" ")}`);
+    assert.deepEqual(distinct, [...distinct].sort((a, b) => a - b), "the gauge never fell");
+
+    await player.screen(SCREEN.journal);
+    await player.find(SELECT.journalLog, { text: "[INFO] Процесс сектора запущен" });
+    const shown = (await player.script("return document.querySelector(arguments[0]).textContent", [SELECT.journalLog])).split("\n");
+    assert.deepEqual(shown.slice(0, FIRST_JOURNAL_LINES.length), FIRST_JOURNAL_LINES);
+    assert.ok(!shown.some((line) => line.includes("\u001b") || line.startsWith("Download stage:")), shown.join("\n"));
+    await player.find(".launch-journal__pills", { text: "Активен" });
+    await player.find(".launch-journal__pills", { text: `tarnwick-devservice · ${BOREALIS.title}` });
+    await player.screenshot("journal");
+
+    await player.click(SELECT.journalButtons, { text: "Копировать" });
+    const copied = await player.waitFor(() => {
+      try {
+        const text = clipboardText();
+        return text.startsWith(FIRST_JOURNAL_LINES[0]) && text;
+      } catch {
+        return false; // nobody owns the clipboard yet
+      }
+    }, "the journal on the clipboard");
+    const lines = copied.split("\n");
+    assert.deepEqual(lines.slice(0, FIRST_JOURNAL_LINES.length), FIRST_JOURNAL_LINES);
+    // Every line of the journal up to the copy, nothing else.
+    const nowShown = (await player.script("return document.querySelector(arguments[0]).textContent", [SELECT.journalLog])).split("\n");
+    assert.deepEqual(nowShown.slice(0, lines.length), lines);
+
+    const beforeStop = await lastSeq();
+    await player.click(SELECT.journalButtons, { text: "Стоп" });
+    await requestsTo("POST", "/runtime/launch/terminate", { since: beforeStop });
+    await player.find(SELECT.journalLog, { text: "[WARN] Запрошена остановка протокола" });
+    await player.find(".launch-journal__pills", { text: "Ожидание" });
+    assert.equal(
+      await player.script("return document.querySelector('.launch-journal__buttons .launch-stop').disabled"),
+      true,
+    );
+    await audit("journal");
+  });
+
+  step("a broken sector's launch fails with the service's text in red and a notice", async () => {
+    await player.click(SELECT.back);
+    await player.screen(SCREEN.cockpit);
+    await player.click(SELECT.back);
+    await player.screen(SCREEN.sectors);
+    await player.click(".server-route", { text: FRONTIER.title });
+    await player.find(".server-preview .sector-title", { text: FRONTIER.title });
+    await player.click(SELECT.openCockpit);
+    await player.screen(SCREEN.cockpit);
+    assert.equal(await player.text(".sector-cockpit .sector-title"), FRONTIER.title);
+
+    const beforeLaunch = await lastSeq();
+    await player.click(SELECT.play);
+    await player.screen(SCREEN.progress);
+    const [launch] = await requestsTo("POST", "/runtime/launch", { since: beforeLaunch });
+    assert.equal(launch.body.serverUuid, FRONTIER.uuid);
+    await player.find(".launch-progress__error", { text: FRONTIER.brokenReason });
+    await player.find(SELECT.toast, { text: FRONTIER.brokenReason });
+    const shown = await player.script(
+      `const error = document.querySelector(".launch-progress__error");
+       return { text: error.textContent, colour: getComputedStyle(error).color,
+                headline: document.querySelector(".launch-progress__headline").textContent };`,
+    );
+    assert.equal(shown.text, FRONTIER.brokenReason);
+    assert.equal(shown.headline, "Сбой протокола");
+    const [red, green, blue] = shown.colour.match(/\d+/g).map(Number);
+    assert.ok(red > 150 && red > green + 60 && red > blue + 60, `red text: ${shown.colour}`);
+    await record("launch-failed");
+    await player.click(SELECT.back);
+    await player.screen(SCREEN.cockpit);
+  });
+
+  step("8. the profile menu changes the profile, then signs out", async () => {
+    await openProfileMenuItem("Сменить профиль");
+    await player.screen(SCREEN.registry);
+    const beforeExit = await lastSeq();
+    await openProfileMenuItem("Выйти");
+    await player.screen(SCREEN.gate);
+    await requestsTo("POST", "/auth/user-exit", { since: beforeExit });
+  });
+
+  step("9. signed in again with remember on, the close button sends only the shutdown", async () => {
+    // The form keeps what was typed, remember included.
+    assert.equal(await player.attribute(SELECT.remember, "aria-checked"), "true");
+    const form = await player.script(
+      "return [document.querySelector(arguments[0]).value, document.querySelector(arguments[1]).value]",
+      [SELECT.login, SELECT.password],
+    );
+    assert.deepEqual(form, [DEMO.login, DEMO.password]);
+    await player.click(SELECT.submit);
+    // The last profile is remembered: straight to the sectors.
+    await player.screen(SCREEN.sectors);
+    assert.equal(await player.text(".profile-menu__name"), COURIER.name);
+
+    const linesBefore = service.requestLines().length;
+    const pressed = await player.find(SELECT.close);
+    // The window may be gone before the driver answers the click.
+    await session
+      .command("POST", `/element/${Player.elementId(pressed)}/click`, {})
+      .catch(() => {});
+    assert.equal(await session.exited(PATIENCE_MS), 0);
+    const ended = await service.ended();
+    assert.deepEqual(ended, { code: 0, signal: null });
+    const seen = service.requestLines().slice(linesBefore).filter((line) => !line.includes("/api/assets/"));
+    assert.deepEqual(seen, ["POST /api/runtime/shutdown 200"]);
+    await session.stop();
+    session.cleanup();
+    session = null;
+  });
+
+  step("10. the next start with the same data signs in by itself", async () => {
+    service = await DevService.start({ stateDir, timeScale: TIME_SCALE });
+    session = await LauncherSession.start({ env: env(service) });
+    player = new Player(session, { screenshots: SCREENSHOTS });
+    await player.screen(SCREEN.sectors);
+    assert.equal(await player.text(".profile-menu__name"), COURIER.name);
+    const calls = (await journalSince()).map((entry) => ({ call: endpoint(entry), body: entry.body }));
+    assert.deepEqual(calls.slice(0, 5), [
+      { call: "GET /auth/methods", body: null },
+      { call: "POST /auth/select-method", body: { methodName: "tarnwick" } },
+      { call: "POST /auth/try-authorize", body: { refreshToken: null } },
+      { call: `GET /profiles/by-uuid/${DEMO.uuid}`, body: null },
+      { call: "GET /servers", body: null },
+    ]);
+    assert.ok(!calls.some((entry) => entry.call === "POST /auth/authorize"), "no password was needed");
+    await record("signed-in-again");
+  });
+});
