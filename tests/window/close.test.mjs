@@ -64,8 +64,9 @@ describe("closing the window", { timeout: 180000 }, () => {
         script: `const done = arguments[0];
           const bridge = window.__VANTR_INTERNALS__;
           bridge.invoke("login_set_remember", { payload: { remember: true } }).then((value) => {
-            bridge.invoke("window_close").catch(() => {});
             done(value);
+            // After the driver has its answer: the close may end the process at once.
+            setTimeout(() => bridge.invoke("window_close").catch(() => {}), 0);
           }, (error) => done(String(error)));`,
         args: [],
       });
