@@ -228,6 +228,7 @@ describe("workspace in the browser", () => {
   // The software WebGL renderer is slow on a busy machine, hence the longer time-out.
   test("every change of the highlighted profile makes a new viewer and releases the old", { timeout: 150_000 }, async () => {
     const preview = page.getByTestId("skin-preview");
+    const before = (await webgl()).made;
     for (const name of ["Борис", "SCOUT", "Борис", "Ада"]) {
       const citizen = page.locator(".profile-citizen", { hasText: new RegExp(name, "i") });
       await citizen.click();
@@ -238,7 +239,10 @@ describe("workspace in the browser", () => {
       const { made, lost } = await webgl();
       return made - lost;
     }).toBe(1);
-    expect((await webgl()).made).toBeGreaterThanOrEqual(4);
+    // A card removed before the viewer library arrived never makes a context, so how
+    // many were made depends on the renderer's speed; that new ones were made and every
+    // old one was released does not.
+    expect((await webgl()).made).toBeGreaterThan(before);
   });
 
   test("sector list and cockpit", async () => {
