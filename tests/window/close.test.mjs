@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
-import { LauncherSession, makeTempDir } from "./launcher.mjs";
+import { LauncherSession, makeTempDir, until } from "./launcher.mjs";
 import { gate, startPeer } from "./peer.mjs";
 
 const USER_EXIT = "POST /api/auth/user-exit";
@@ -59,18 +59,36 @@ describe("closing the window", { timeout: 180000 }, () => {
     const peer = await startPeer();
     const session = await launcher(peer);
     try {
-      // One script, so nothing the page does on its own can set the flag back in between.
-      const remembered = await session.command("POST", "/execute/async", {
-        script: `const done = arguments[0];
-          const bridge = window.__VANTR_INTERNALS__;
-          bridge.invoke("login_set_remember", { payload: { remember: true } }).then((value) => {
-            done(value);
-            // After the driver has its answer: the close may end the process at once.
-            setTimeout(() => bridge.invoke("window_close").catch(() => {}), 0);
-          }, (error) => done(String(error)));`,
-        args: [],
-      });
-      assert.deepEqual(remembered, { remember: true });
+      // As a player does it: type a password, tick "Запомнить" on the gate, then the title bar's close button.
+      // Clicked from script: the boot's notice may still lie over the gate.
+      const click = (selector) =>
+        until(
+          () =>
+            session.script(
+              `const element = document.querySelector(arguments[0]);
+               element?.click();
+               return Boolean(element);`,
+              [selector],
+            ),
+          `the element ${selector}`,
+        );
+      const password = await until(
+        () => session.script('return document.querySelector("#password")'),
+        "the password field",
+      );
+      await session.command("POST", `/element/${Object.values(password)[0]}/value`, { text: "secret" });
+      await click('[aria-label="Сохранить пропуск"]');
+      // The page stores the credentials first and tells the launcher right after, in the
+      // same task; a later call through the bridge is delivered after that one.
+      await until(
+        () =>
+          session.script(
+            `return localStorage.getItem("launcher.vantr.remember") === "true" &&
+               Boolean(localStorage.getItem("launcher.vantr.password"))`,
+          ),
+        "the remembered credentials to be stored",
+      );
+      await click('[aria-label="Закрыть окно"]');
       assert.equal(await session.exited(), 0);
       assert.deepEqual(exitPaths(peer), [SHUTDOWN]);
     } finally {
