@@ -58,7 +58,7 @@ export class LauncherSession {
       wrapper,
       [
         "#!/bin/sh",
-        '"$TARNWICK_LAUNCHER" &',
+        '"$TARNWICK_LAUNCHER" >"$TARNWICK_RUN_DIR/stdout" 2>"$TARNWICK_RUN_DIR/stderr" &',
         "pid=$!",
         'echo $pid > "$TARNWICK_RUN_DIR/pid"',
         "trap 'kill $pid 2>/dev/null' TERM INT",
@@ -157,6 +157,15 @@ export class LauncherSession {
                  timeoutMs).then((r) => r.status);
   }
 
+  // What the launcher and its WebKit processes wrote so far: { stdout, stderr }.
+  output() {
+    const read = (name) => {
+      const file = path.join(this.runDir, name);
+      return existsSync(file) ? readFileSync(file, "utf8") : "";
+    };
+    return { stdout: read("stdout"), stderr: read("stderr") };
+  }
+
   pid() {
     const file = path.join(this.runDir, "pid");
     return existsSync(file) ? Number(readFileSync(file, "utf8").trim()) : null;
@@ -181,7 +190,13 @@ export class LauncherSession {
     }
   }
 
+  // Removes the run directory; TARNWICK_SHOW_LAUNCHER_OUTPUT=1 prints the launcher's
+  // output first, for a run that needs it.
   cleanup() {
+    if (process.env.TARNWICK_SHOW_LAUNCHER_OUTPUT) {
+      const { stdout, stderr } = this.output();
+      if (stdout || stderr) process.stderr.write(`launcher output:\n${stdout}${stderr}\n`);
+    }
     rmSync(this.runDir, { recursive: true, force: true });
   }
 }
