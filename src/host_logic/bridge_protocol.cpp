@@ -6,6 +6,10 @@
 namespace tarnwick {
 
 std::variant<BridgeCall, std::string> decode_bridge_message(std::string_view message) {
+  // The parser ends its input at a NUL, so text after one would be dropped unseen.
+  if (message.find('\0') != std::string_view::npos) {
+    return std::string("invalid bridge message: not JSON");
+  }
   const nlohmann::json parsed = nlohmann::json::parse(message, nullptr, false);
   if (parsed.is_discarded()) return std::string("invalid bridge message: not JSON");
   if (!parsed.is_object()) return std::string("invalid bridge message: not an object");

@@ -85,6 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_envelope(Outcome::error(*error));
     return 0;
   }
+  // A decoded message was one JSON document from its first byte to its last.
+  FUZZ_CHECK(tarnwick::check_json_document(message) == std::nullopt);
   const auto& call = std::get<tarnwick::BridgeCall>(decoded);
   FUZZ_CHECK(nlohmann::json::parse(call.args_json, nullptr, false).is_object() ||
              tarnwick::check_json_document(call.args_json) == std::nullopt);

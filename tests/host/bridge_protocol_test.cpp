@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 namespace tarnwick {
 namespace {
@@ -11,8 +12,9 @@ namespace {
 using Decoded = std::variant<BridgeCall, std::string>;
 
 TEST(BridgeMessage, Decoding) {
+  using namespace std::string_view_literals;
   struct {
-    const char* message;
+    std::string_view message;
     Decoded expected;
   } const cases[] = {
       {R"({"cmd":"login_init","args":{}})", BridgeCall{"login_init", "{}"}},
@@ -30,6 +32,11 @@ TEST(BridgeMessage, Decoding) {
       {R"(["login_init"])", "invalid bridge message: not an object"},
       {R"({"cmd":"login_init",)", "invalid bridge message: not JSON"},
       {"", "invalid bridge message: not JSON"},
+      // A NUL never belongs in JSON text; the parser would stop at it and take what came
+      // before as the whole message.
+      {"{\"cmd\":\"login_init\"}\0junk"sv, "invalid bridge message: not JSON"},
+      {"{\"cmd\":\"login_init\"}\0"sv, "invalid bridge message: not JSON"},
+      {"\0"sv, "invalid bridge message: not JSON"},
   };
   for (const auto& row : cases) {
     EXPECT_EQ(decode_bridge_message(row.message), row.expected) << row.message;
