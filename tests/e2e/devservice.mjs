@@ -1,5 +1,6 @@
 // Runs tarnwick-devservice for the journey: a fresh process on a free port, its request
-// log lines on standard error, and its development request journal.
+// log lines on standard error, what it writes to standard output, and its development
+// request journal.
 import { spawn } from "node:child_process";
 
 import { until } from "../window/launcher.mjs";
@@ -18,8 +19,12 @@ export class DevService {
     service.process = spawn(
       DEVSERVICE,
       ["--port", "0", "--state-dir", stateDir, "--time-scale", String(timeScale)],
-      { stdio: ["ignore", "ignore", "pipe"] },
+      { stdio: ["ignore", "pipe", "pipe"] },
     );
+    service.process.stdout.setEncoding("utf8");
+    service.process.stdout.on("data", (chunk) => {
+      service.stdout += chunk;
+    });
     service.exit = new Promise((resolve) =>
       service.process.once("exit", (code, signal) => resolve({ code, signal })),
     );
@@ -43,6 +48,8 @@ export class DevService {
 
   constructor() {
     this.lines = [];
+    // Everything written to standard output (the request log goes to standard error).
+    this.stdout = "";
   }
 
   exitedEarly() {

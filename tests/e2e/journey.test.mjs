@@ -5,7 +5,7 @@
 // and the automatic sign-in of the next start. Every screen is photographed and audited
 // for accessibility; the service's request journal shows what the launcher asked for.
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, rmSync } from "node:fs";
+import { mkdirSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import path from "node:path";
 import { after, describe, test } from "node:test";
 
@@ -142,6 +142,14 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
   let service;
   let session;
   let player;
+  // Every service started, and the output of every launcher that has ended.
+  const services = [];
+  const launcherOutputs = [];
+  function endSession() {
+    launcherOutputs.push(session.output());
+    session.cleanup();
+    session = null;
+  }
 
   // Serious and critical accessibility findings on the screen shown fail the step.
   async function audit(name) {
@@ -190,6 +198,7 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
 
   step("1. a cold start boots with its captions and ends on the gate", async () => {
     service = await DevService.start({ stateDir, timeScale: TIME_SCALE });
+    services.push(service);
     // Held service: the boot stops at its first request, the method list.
     service.hold();
     session = await LauncherSession.start({ env: env(service) });
@@ -613,12 +622,12 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
     const seen = service.requestLines().slice(linesBefore).filter((line) => !line.includes("/api/assets/"));
     assert.deepEqual(seen, ["POST /api/runtime/shutdown 200"]);
     await session.stop();
-    session.cleanup();
-    session = null;
+    endSession();
   });
 
   step("10. the next start with the same data signs in by itself", async () => {
     service = await DevService.start({ stateDir, timeScale: TIME_SCALE });
+    services.push(service);
     session = await LauncherSession.start({ env: env(service) });
     player = new Player(session, { screenshots: SCREENSHOTS });
     await player.screen(SCREEN.sectors);
@@ -633,5 +642,48 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
     ]);
     assert.ok(!calls.some((entry) => entry.call === "POST /auth/authorize"), "no password was needed");
     await record("signed-in-again");
+  });
+
+  step("11. the password is nowhere in the clear: output, stored record, files on disk", async () => {
+    const secret = DEMO.password;
+    const record = await player.script("return localStorage.getItem(arguments[0])", ["launcher.vantr.password"]);
+    assert.ok(record, "a remembered password is stored as a record");
+    const encodings = [
+      secret,
+      Buffer.from(secret).toString("base64"),
+      Buffer.from(secret).toString("base64url"),
+      Buffer.from(secret).toString("hex"),
+    ];
+    for (const encoded of encodings) assert.ok(!record.includes(encoded), `the record holds ${encoded}`);
+
+    await session.stop();
+    endSession();
+    await service.stop();
+    const texts = [
+      ...launcherOutputs.flatMap(({ stdout, stderr }, index) => [
+        [`launcher ${index + 1} stdout`, stdout],
+        [`launcher ${index + 1} stderr`, stderr],
+      ]),
+      ...services.flatMap((started, index) => [
+        [`service ${index + 1} stdout`, started.stdout],
+        [`service ${index + 1} stderr`, started.lines.join("\n")],
+      ]),
+    ];
+    assert.ok(services[0].lines.some((line) => line.startsWith("POST /api/auth/authorize")),
+      "the service's log covers the sign-ins");
+    for (const [where, text] of texts) assert.ok(!text.includes(secret), `the password is in the ${where}`);
+
+    // Local storage keeps text as UTF-16 on disk; the service's state is its own.
+    const needles = [Buffer.from(secret, "utf8"), Buffer.from(secret, "utf16le")];
+    const files = [dataHome, stateDir].flatMap((dir) =>
+      readdirSync(dir, { recursive: true, withFileTypes: true })
+        .filter((entry) => entry.isFile())
+        .map((entry) => path.join(entry.parentPath, entry.name)),
+    );
+    assert.ok(files.some((file) => file.includes("localstorage")), `local storage is on disk: ${files}`);
+    for (const file of files) {
+      const bytes = readFileSync(file);
+      assert.ok(!needles.some((needle) => bytes.includes(needle)), `the password is in ${file}`);
+    }
   });
 });
