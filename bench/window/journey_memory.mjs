@@ -1,0 +1,165 @@
+// Memory of the launcher at the gate and after a player's whole journey, in the same
+// automation build, against the development service: sign in, switch profiles back and
+// forth in the registry (each switch rebuilds the 3D preview), open a sector's cockpit and
+// its control panel, launch with the journal on until the game has run and ended, then
+// back to the cockpit. PSS and private bytes of the launcher and every process it started,
+// after the same settle as the start figures. Needs an X display (scripts/bench runs it
+// under xvfb-run) and the environment the window tests use:
+//   TARNWICK_LAUNCHER=<automation launcher> TARNWICK_DEVSERVICE=<tarnwick-devservice>
+//   node journey_memory.mjs [--runs 3] [--switches 20] [--settle-ms 1500] [--out file.json]
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import path from "node:path";
+import { parseArgs } from "node:util";
+
+import { DevService } from "../../tests/e2e/devservice.mjs";
+import { Player } from "../../tests/e2e/player.mjs";
+import { LauncherSession, makeTempDir, sleep, until } from "../../tests/window/launcher.mjs";
+import { treeMemory } from "./proc_memory.mjs";
+import { median, round } from "./stats.mjs";
+
+const { values: options } = parseArgs({
+  options: {
+    runs: { type: "string", default: "3" },
+    switches: { type: "string", default: "20" },
+    "settle-ms": { type: "string", default: "1500" },
+    out: { type: "string" },
+  },
+});
+const RUNS = Number(options.runs);
+const SWITCHES = Number(options.switches);
+const SETTLE_MS = Number(options["settle-ms"]);
+// The service's launch clock: the download and the 30 s game pass in a few seconds.
+const TIME_SCALE = 10;
+
+const WORLD = JSON.parse(
+  readFileSync(path.join(import.meta.dirname, "..", "..", "devservice", "data", "world.json"), "utf8"),
+);
+const DEMO = WORLD.users.find((user) => user.login === "demo");
+
+const SELECT = {
+  login: "input#username",
+  password: "input#password",
+  submit: "form.login-gate__form button[type=submit]",
+  profile: ".profile-citizen",
+  continueToSectors: 'button[aria-label="Продолжить. Войти в сектор"]',
+  route: ".server-route",
+  openCockpit: 'button[aria-label="Продолжить. Открыть пульт"]',
+  controlPanel: 'button[aria-label="Пульт. RAM / Java"]',
+  debugSwitch: 'button[role=switch][aria-label="Режим отладки лаунчера"]',
+  back: 'button[aria-label="Назад"]',
+  play: 'button[aria-label="Играть. Запустить сектор"]',
+  journalLog: 'pre[aria-label="Журнал запуска"]',
+  preview: 'canvas[data-testid="skin-preview"]',
+};
+const CAPTION = {
+  gate: "Пропускной терминал",
+  registry: "Личные дела",
+  sectors: "Секторы государства",
+  cockpit: "Пульт сектора",
+  settings: "Настройки",
+  journal: "Журнал системы",
+};
+
+function memoryFigure(pid) {
+  const memory = treeMemory(pid);
+  return {
+    pssMb: round(memory.pssMb),
+    privateMb: round(memory.privateMb),
+    processes: memory.processes.map((p) => ({ name: p.name, pssMb: round(p.pssMb), privateMb: round(p.privateMb) })),
+  };
+}
+
+async function onScreen(player, caption) {
+  await until(
+    () => player.script('return document.querySelector(".window-frame__caption")?.textContent', []).then((c) => c === caption),
+    `the screen "${caption}"`,
+    60000,
+  );
+}
+
+async function journeyOnce(runIndex) {
+  const home = makeTempDir("journey-memory");
+  mkdirSync(path.join(home, "cache"));
+  const service = await DevService.start({ stateDir: path.join(home, "service"), timeScale: TIME_SCALE });
+  const session = await LauncherSession.start({
+    env: {
+      LAUNCHER_REST_API_BASE_URL: service.baseUrl,
+      LAUNCHER_REST_API_TIMEOUT_MS: "120000",
+      XDG_DATA_HOME: path.join(home, "data"),
+      XDG_CACHE_HOME: path.join(home, "cache"),
+    },
+  });
+  const player = new Player(session, { screenshots: path.join(home, "pictures") });
+  try {
+    await onScreen(player, CAPTION.gate);
+    await player.find(SELECT.submit);
+    await sleep(SETTLE_MS);
+    const atGate = memoryFigure(session.pid());
+
+    await player.keys(SELECT.login, DEMO.login);
+    await player.keys(SELECT.password, DEMO.password);
+    await player.click(SELECT.submit);
+    await onScreen(player, CAPTION.registry);
+    const names = DEMO.profiles.map((profile) => profile.display_name ?? profile.name);
+    for (let i = 0; i < SWITCHES; i += 1) {
+      await player.click(SELECT.profile, { text: names[i % names.length] });
+      await player.find(SELECT.preview);
+    }
+    await player.click(SELECT.continueToSectors);
+    await onScreen(player, CAPTION.sectors);
+    await player.click(SELECT.route);
+    await player.click(SELECT.openCockpit);
+    await onScreen(player, CAPTION.cockpit);
+    await player.click(SELECT.controlPanel);
+    await onScreen(player, CAPTION.settings);
+    if ((await player.attribute(SELECT.debugSwitch, "aria-checked")) !== "true") {
+      await player.click(SELECT.debugSwitch);
+    }
+    await player.click(SELECT.back);
+    await onScreen(player, CAPTION.cockpit);
+    await player.click(SELECT.play);
+    await onScreen(player, CAPTION.journal);
+    // The game runs and ends by itself; the journal shows its last line rewritten.
+    await until(
+      () =>
+        player.script("return document.querySelector(arguments[0])?.textContent ?? ''", [SELECT.journalLog])
+          .then((text) => text.includes("Процесс сектора завершен")),
+      "the game to end",
+      120000,
+    );
+    await player.click(SELECT.back);
+    await onScreen(player, CAPTION.cockpit);
+    await sleep(SETTLE_MS);
+    const afterJourney = memoryFigure(session.pid());
+    console.log(
+      `run ${runIndex + 1}: gate ${atGate.pssMb} MB PSS, after the journey ${afterJourney.pssMb} MB PSS`,
+    );
+    return { atGate, afterJourney };
+  } finally {
+    await session.stop();
+    session.cleanup();
+    await service.stop();
+    try {
+      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch {
+      // A WebKit helper process may still be writing its shader cache; /tmp keeps the rest.
+    }
+  }
+}
+
+const runs = [];
+for (let i = 0; i < RUNS; i += 1) runs.push(await journeyOnce(i));
+const medianOf = (pick) => round(median(runs.map(pick)));
+const result = {
+  runs: RUNS,
+  profileSwitches: SWITCHES,
+  atGate: { pssMb: medianOf((r) => r.atGate.pssMb), privateMb: medianOf((r) => r.atGate.privateMb) },
+  afterJourney: {
+    pssMb: medianOf((r) => r.afterJourney.pssMb),
+    privateMb: medianOf((r) => r.afterJourney.privateMb),
+  },
+  lastRun: runs.at(-1),
+};
+result.growthPssMb = round(result.afterJourney.pssMb - result.atGate.pssMb);
+console.log(JSON.stringify({ atGate: result.atGate, afterJourney: result.afterJourney, growthPssMb: result.growthPssMb }));
+if (options.out) writeFileSync(options.out, JSON.stringify(result, null, 2));
