@@ -1,6 +1,7 @@
 // The page's root: holds the state that outlives a screen, runs the boot once,
 // persists the form, handles Escape, and draws the current screen in the frame.
-import { AnimatePresence, motion } from "motion/react";
+import { AnimatePresence } from "motion/react";
+import * as m from "motion/react-m";
 import { useEffect, useMemo, useRef, useState } from "react";
 
 import { ErrorToast } from "../chrome/ErrorToast";
@@ -129,9 +130,9 @@ export function AppRoot({ api = commands }: { api?: Commands }) {
       }
     >
       <AnimatePresence mode="wait" initial={false}>
-        <motion.div key={state.scene} className="screen-body crisp-anim" {...SCREEN_MOTION}>
+        <m.div key={state.scene} className="screen-body crisp-anim" {...SCREEN_MOTION}>
           {entry.render()}
-        </motion.div>
+        </m.div>
       </AnimatePresence>
       <ErrorToast error={state.scene === "login" ? "" : state.error} />
     </WindowFrame>

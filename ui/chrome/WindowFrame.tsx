@@ -1,6 +1,6 @@
 // The self-drawn window: title bar (logo, back, caption, profile menu, minimise,
 // close; a press on its bare area moves the window), the screen body and overlays.
-import { motion } from "motion/react";
+import * as m from "motion/react-m";
 import { ArrowLeft, Minus, X } from "lucide-react";
 import { useRef, type PointerEvent, type ReactNode } from "react";
 
@@ -37,7 +37,7 @@ export function WindowFrame({
 
   return (
     <div className="WindowFrame scanlines window-frame">
-      <motion.header
+      <m.header
         className="window-frame__titlebar"
         onPointerDown={onTitlePress}
         initial={{ opacity: 0, y: -8 }}
@@ -83,7 +83,7 @@ export function WindowFrame({
             <X aria-hidden="true" />
           </Button>
         </div>
-      </motion.header>
+      </m.header>
       <main className="window-frame__main">{children}</main>
       {overlay ? <div className="window-frame__overlay">{overlay}</div> : null}
     </div>
