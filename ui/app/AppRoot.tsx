@@ -10,6 +10,7 @@ import { ThemeTransitionOverlay } from "../chrome/ThemeTransitionOverlay";
 import { WindowFrame } from "../chrome/WindowFrame";
 import { LoginGate } from "../gate/LoginGate";
 import { commands, type Commands } from "../ipc/commands";
+import { loadScreenBodies } from "../workspace/load-screen-bodies";
 import { loadProfiles } from "../workspace/profiles/load-profiles";
 import { loadSectors } from "../workspace/sectors/sector-ops";
 import { useWorkspaceEffects, workspaceScreenTable } from "../workspace/workspace-screens";
@@ -78,6 +79,9 @@ export function AppRoot({ api = commands }: { api?: Commands }) {
     if (booted.current) return;
     booted.current = true;
     void bootTerminal(deps);
+    // The workspace's screens load while the boot talks to the service, so the first
+    // workspace screen after a sign-in does not wait for its chunk.
+    void loadScreenBodies();
   }, [deps]);
 
   const { rememberHydrated, remember, login, password, methodName } = state;

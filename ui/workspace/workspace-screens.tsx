@@ -5,18 +5,18 @@ import { useEffect, useRef } from "react";
 
 import type { ScreenEntry, WorkspaceContext } from "../app/screen-entry";
 import { writeLastProfile } from "../storage/last-profile";
-import { JournalScreen } from "./launch/JournalScreen";
-import { ProgressScreen } from "./launch/ProgressScreen";
+import { ScreenBody } from "./load-screen-bodies";
 import { createLaunchPolling, launchSector, pollLaunchState, terminateLaunch } from "./launch/launch-ops";
-import { ProfilesScreen } from "./profiles/ProfilesScreen";
 import { autoContinueTarget, continueWithProfile } from "./profiles/profile-ops";
-import { SectorCockpit } from "./sectors/SectorCockpit";
-import { SectorListScreen } from "./sectors/SectorListScreen";
 import { openSector } from "./sectors/sector-ops";
-import { ControlPanelScreen } from "./settings/ControlPanelScreen";
-import { ModulesScreen } from "./settings/ModulesScreen";
 import { editSettings, openControlPanel, openModules, resetSettings, saveSettings, toggleRuntimeSwitch } from "./settings/settings-ops";
 import { withFlag, withJava, withMemory, withOptional } from "./settings/settings-record";
+// The screens' styles stay in the first style sheet, in the order they always had, so
+// the cascade does not change with the moment the bodies arrive.
+import "./launch/launch.css";
+import "./profiles/profiles.css";
+import "./sectors/sectors.css";
+import "./settings/settings.css";
 import "./workspace.css";
 
 export type WorkspaceScreen =
@@ -49,23 +49,31 @@ export function workspaceScreenTable(ctx: WorkspaceContext): Record<WorkspaceScr
         onBack: profileSelected ? show("serverSelect") : ctx.returnToLogin,
       },
       render: () => (
-        <ProfilesScreen
-          profiles={state.profiles}
-          selectedProfileId={state.selectedProfileId}
-          onSelect={(id) => port.set({ selectedProfileId: id })}
-          onContinue={(id) => void continueWithProfile(port, api, writeLastProfile, id)}
+        <ScreenBody
+          draw={({ ProfilesScreen }) => (
+            <ProfilesScreen
+              profiles={state.profiles}
+              selectedProfileId={state.selectedProfileId}
+              onSelect={(id) => port.set({ selectedProfileId: id })}
+              onContinue={(id) => void continueWithProfile(port, api, writeLastProfile, id)}
+            />
+          )}
         />
       ),
     },
     serverSelect: {
       windowProps: { title: "Секторы государства", showBack: false },
       render: () => (
-        <SectorListScreen
-          servers={state.servers}
-          selectedServerId={state.selectedServerId}
-          onSelect={(id) => port.set({ selectedServerId: id })}
-          onContinue={(id) => void openSector(port, api, id)}
-          error={state.error}
+        <ScreenBody
+          draw={({ SectorListScreen }) => (
+            <SectorListScreen
+              servers={state.servers}
+              selectedServerId={state.selectedServerId}
+              onSelect={(id) => port.set({ selectedServerId: id })}
+              onContinue={(id) => void openSector(port, api, id)}
+              error={state.error}
+            />
+          )}
         />
       ),
     },
@@ -75,46 +83,70 @@ export function workspaceScreenTable(ctx: WorkspaceContext): Record<WorkspaceScr
           ? { title: "Пульт сектора", showBack: true, onBack: show("serverSelect") }
           : { title: "Пульт сектора", showBack: false },
       render: () => (
-        <SectorCockpit
-          server={state.selectedServer}
-          error={state.error}
-          onPlay={() => void launchSector(port, api)}
-          onSettings={() => void openControlPanel(port, api)}
-          onOptionals={() => void openModules(port, api)}
+        <ScreenBody
+          draw={({ SectorCockpit }) => (
+            <SectorCockpit
+              server={state.selectedServer}
+              error={state.error}
+              onPlay={() => void launchSector(port, api)}
+              onSettings={() => void openControlPanel(port, api)}
+              onOptionals={() => void openModules(port, api)}
+            />
+          )}
         />
       ),
     },
     serverSettings: {
       windowProps: { title: "Настройки", showBack: true, onBack: toCockpit },
       render: () => (
-        <ControlPanelScreen
-          {...settingsProps}
-          debugEnabled={state.debugEnabled}
-          closeAfterLaunch={state.closeAfterLaunch}
-          onMemoryChange={(valueMb) => editSettings(port, (settings) => withMemory(settings, valueMb))}
-          onFlagToggle={(name, on) => editSettings(port, (settings) => withFlag(settings, name, on))}
-          onJavaChange={(path) => editSettings(port, (settings) => withJava(settings, path))}
-          onDebugToggle={(on) => void toggleRuntimeSwitch(port, api, "debugEnabled", on)}
-          onCloseAfterLaunchToggle={(on) => void toggleRuntimeSwitch(port, api, "closeAfterLaunch", on)}
+        <ScreenBody
+          draw={({ ControlPanelScreen }) => (
+            <ControlPanelScreen
+              {...settingsProps}
+              debugEnabled={state.debugEnabled}
+              closeAfterLaunch={state.closeAfterLaunch}
+              onMemoryChange={(valueMb) => editSettings(port, (settings) => withMemory(settings, valueMb))}
+              onFlagToggle={(name, on) => editSettings(port, (settings) => withFlag(settings, name, on))}
+              onJavaChange={(path) => editSettings(port, (settings) => withJava(settings, path))}
+              onDebugToggle={(on) => void toggleRuntimeSwitch(port, api, "debugEnabled", on)}
+              onCloseAfterLaunchToggle={(on) => void toggleRuntimeSwitch(port, api, "closeAfterLaunch", on)}
+            />
+          )}
         />
       ),
     },
     serverOptionals: {
       windowProps: { title: "Модули", showBack: true, onBack: toCockpit },
       render: () => (
-        <ModulesScreen
-          {...settingsProps}
-          onToggleOptional={(name, on) => editSettings(port, (settings) => withOptional(settings, name, on))}
+        <ScreenBody
+          draw={({ ModulesScreen }) => (
+            <ModulesScreen
+              {...settingsProps}
+              onToggleOptional={(name, on) => editSettings(port, (settings) => withOptional(settings, name, on))}
+            />
+          )}
         />
       ),
     },
     download: {
       windowProps: { title: "Снабжение сектора", showBack: true, onBack: toCockpit },
-      render: () => <ProgressScreen launchState={state.launchState} onCancel={() => void terminateLaunch(port, api)} />,
+      render: () => (
+        <ScreenBody
+          draw={({ ProgressScreen }) => (
+            <ProgressScreen launchState={state.launchState} onCancel={() => void terminateLaunch(port, api)} />
+          )}
+        />
+      ),
     },
     debug: {
       windowProps: { title: "Журнал системы", showBack: true, onBack: toCockpit },
-      render: () => <JournalScreen launchState={state.launchState} onTerminate={() => void terminateLaunch(port, api)} />,
+      render: () => (
+        <ScreenBody
+          draw={({ JournalScreen }) => (
+            <JournalScreen launchState={state.launchState} onTerminate={() => void terminateLaunch(port, api)} />
+          )}
+        />
+      ),
     },
   };
 }
