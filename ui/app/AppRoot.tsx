@@ -10,10 +10,8 @@ import { ThemeTransitionOverlay } from "../chrome/ThemeTransitionOverlay";
 import { WindowFrame } from "../chrome/WindowFrame";
 import { LoginGate } from "../gate/LoginGate";
 import { commands, type Commands } from "../ipc/commands";
-import { loadScreenBodies } from "../workspace/load-screen-bodies";
-import { loadProfiles } from "../workspace/profiles/load-profiles";
-import { loadSectors } from "../workspace/sectors/sector-ops";
-import { useWorkspaceEffects, workspaceScreenTable } from "../workspace/workspace-screens";
+import { loadWorkspace, WorkspaceBody } from "../workspace/load-workspace";
+import { workspaceScreenTable } from "../workspace/workspace-screens";
 import { BootScreen } from "./BootScreen";
 import { escapeForKey } from "./escape-keys";
 import { browserLastProfileStore, browserRememberStore, type FlowDeps, type RootGuards } from "./flow-deps";
@@ -67,8 +65,9 @@ export function AppRoot({ api = commands }: { api?: Commands }) {
       guards,
       remember: browserRememberStore,
       lastProfile: browserLastProfileStore,
-      loadProfiles,
-      loadSectors,
+      // The two loads live in the workspace chunk; the boot has asked for it already.
+      loadProfiles: async (client, authorization) => (await loadWorkspace()).loadProfiles(client, authorization),
+      loadSectors: async (rootPort, client) => (await loadWorkspace()).loadSectors(rootPort, client),
     }),
     [port, api, guards],
   );
@@ -79,9 +78,9 @@ export function AppRoot({ api = commands }: { api?: Commands }) {
     if (booted.current) return;
     booted.current = true;
     void bootTerminal(deps);
-    // The workspace's screens load while the boot talks to the service, so the first
-    // workspace screen after a sign-in does not wait for its chunk.
-    void loadScreenBodies();
+    // The workspace loads while the boot talks to the service, so the first workspace
+    // screen after a sign-in does not wait for its chunk.
+    void loadWorkspace();
   }, [deps]);
 
   const { rememberHydrated, remember, login, password, methodName } = state;
@@ -108,7 +107,6 @@ export function AppRoot({ api = commands }: { api?: Commands }) {
     returnToLogin: () => returnToLogin(deps),
     logout: () => logout(deps),
   };
-  useWorkspaceEffects(ctx);
 
   const table: Record<Screen, ScreenEntry> = { ...gateRows(state, deps), ...workspaceScreenTable(ctx) };
   const entry = table[state.scene];
@@ -138,6 +136,7 @@ export function AppRoot({ api = commands }: { api?: Commands }) {
           {entry.render()}
         </m.div>
       </AnimatePresence>
+      <WorkspaceBody draw={(workspace) => <workspace.WorkspaceEffects ctx={ctx} />} />
       <ErrorToast error={state.scene === "login" ? "" : state.error} />
     </WindowFrame>
   );
