@@ -2,11 +2,10 @@
 // persists the form, handles Escape, and draws the current screen in the frame.
 import { AnimatePresence } from "motion/react";
 import * as m from "motion/react-m";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { lazy, Suspense, useEffect, useMemo, useRef, useState } from "react";
 
 import { ErrorToast } from "../chrome/ErrorToast";
 import { Preloader } from "../chrome/Preloader";
-import { ThemeTransitionOverlay } from "../chrome/ThemeTransitionOverlay";
 import { WindowFrame } from "../chrome/WindowFrame";
 import { LoginGate } from "../gate/LoginGate";
 import { commands, type Commands } from "../ipc/commands";
@@ -20,6 +19,12 @@ import { createRootPort } from "./root-port";
 import { INITIAL_BOOT_MESSAGE, initialRootState, type RootState } from "./root-state";
 import type { ScreenEntry, WorkspaceContext } from "./screen-entry";
 import type { Screen } from "./screens";
+
+// Plays only when the theme is toggled, so it loads from its own chunk at start-up; until
+// it has mounted, a toggle flips the theme without the overlay.
+const ThemeTransitionOverlay = lazy(() =>
+  import("../chrome/ThemeTransitionOverlay").then((module) => ({ default: module.ThemeTransitionOverlay })),
+);
 
 const SCREEN_MOTION = {
   initial: { opacity: 0, y: 10 },
@@ -118,12 +123,27 @@ export function AppRoot({ api = commands }: { api?: Commands }) {
       title={entry.windowProps.title}
       back={entry.windowProps.showBack}
       onBack={entry.windowProps.onBack}
-      selectedProfile={selectedProfile}
-      onChangeProfile={() => port.openScene("profiles")}
-      onLogout={() => void logout(deps)}
+      profileMenu={
+        selectedProfile
+          ? (rightGroup) => (
+              <WorkspaceBody
+                draw={(workspace) => (
+                  <workspace.ProfileMenu
+                    profile={selectedProfile}
+                    groupRef={rightGroup}
+                    onChangeProfile={() => port.openScene("profiles")}
+                    onLogout={() => void logout(deps)}
+                  />
+                )}
+              />
+            )
+          : undefined
+      }
       overlay={
         <>
-          <ThemeTransitionOverlay />
+          <Suspense fallback={null}>
+            <ThemeTransitionOverlay />
+          </Suspense>
           <Preloader
             isLoading={booting || state.savingSettings}
             label={booting ? state.bootMessage || INITIAL_BOOT_MESSAGE : undefined}

@@ -2,33 +2,29 @@
 // close; a press on its bare area moves the window), the screen body and overlays.
 import * as m from "motion/react-m";
 import { ArrowLeft, Minus, X } from "lucide-react";
-import { useRef, type PointerEvent, type ReactNode } from "react";
+import { useRef, type PointerEvent, type ReactNode, type RefObject } from "react";
 
-import type { ProfileEntry } from "../app/root-state";
 import { Button } from "../components/Button";
-import { ProfileMenu } from "./ProfileMenu";
 import { closeWindow, minimizeWindow, shouldStartDrag, startWindowDrag } from "./window-commands";
 
 export type WindowFrameProps = {
   children?: ReactNode;
   overlay?: ReactNode;
   title?: string;
-  selectedProfile?: ProfileEntry | null;
+  // The profile menu of the title bar, given the right group (presses inside it leave
+  // the menu open); absent before a profile is chosen.
+  profileMenu?: (rightGroup: RefObject<HTMLElement | null>) => ReactNode;
   back?: boolean;
   onBack?: () => void;
-  onChangeProfile?: () => void;
-  onLogout?: () => void;
 };
 
 export function WindowFrame({
   children,
   overlay = null,
   title = "Тарнвик",
-  selectedProfile = null,
+  profileMenu,
   back = false,
   onBack,
-  onChangeProfile,
-  onLogout,
 }: WindowFrameProps) {
   const rightGroup = useRef<HTMLDivElement>(null);
   const onTitlePress = (event: PointerEvent<HTMLElement>) => {
@@ -59,9 +55,7 @@ export function WindowFrame({
           </div>
         </div>
         <div className="window-frame__right" ref={rightGroup}>
-          {selectedProfile ? (
-            <ProfileMenu profile={selectedProfile} groupRef={rightGroup} onChangeProfile={onChangeProfile} onLogout={onLogout} />
-          ) : null}
+          {profileMenu?.(rightGroup)}
           <Button
             variant="default"
             size="icon"

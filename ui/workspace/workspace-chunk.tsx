@@ -1,6 +1,7 @@
 // Everything of the workspace that the gate does not need, as one module that the page
 // loads as its own chunk once the boot starts (see load-workspace.tsx): the screen bodies
-// with their operations, the workspace's effects, and the two loads a sign-in runs.
+// with their operations, the workspace's effects, the two loads a sign-in runs, and the
+// title bar's profile menu (there is no profile to show before a sign-in).
 import type { ReactNode } from "react";
 
 import type { WorkspaceContext } from "../app/screen-entry";
@@ -20,6 +21,7 @@ import { withFlag, withJava, withMemory, withOptional } from "./settings/setting
 import { useWorkspaceEffects } from "./workspace-effects";
 import type { WorkspaceScreen } from "./workspace-screens";
 
+export { ProfileMenu } from "../chrome/ProfileMenu";
 export { loadProfiles } from "./profiles/load-profiles";
 export { loadSectors } from "./sectors/sector-ops";
 
