@@ -12,9 +12,11 @@ export default defineConfig({
     emptyOutDir: true,
     target: "es2022",
     assetsInlineLimit: 0,
-    // The 3D skin viewer (and the animation library's lazy parts) load from their own
-    // chunks on first use, so the gate does not wait for them; the window host embeds
-    // every file of the build output.
+    // WebKitGTK and Chromium both know module preloads; the polyfill would only add bytes.
+    modulePreload: { polyfill: false },
+    // The 3D skin viewer, the animation features and the workspace load from their own
+    // chunks, so the gate does not wait for them; the window host embeds every file of
+    // the build output.
     chunkSizeWarningLimit: 1024,
   },
   test: {

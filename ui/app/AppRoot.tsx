@@ -1,17 +1,16 @@
 // The page's root: holds the state that outlives a screen, runs the boot once,
 // persists the form, handles Escape, and draws the current screen in the frame.
-import { AnimatePresence, motion } from "motion/react";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { AnimatePresence } from "motion/react";
+import * as m from "motion/react-m";
+import { lazy, Suspense, useEffect, useMemo, useRef, useState } from "react";
 
 import { ErrorToast } from "../chrome/ErrorToast";
 import { Preloader } from "../chrome/Preloader";
-import { ThemeTransitionOverlay } from "../chrome/ThemeTransitionOverlay";
 import { WindowFrame } from "../chrome/WindowFrame";
 import { LoginGate } from "../gate/LoginGate";
 import { commands, type Commands } from "../ipc/commands";
-import { loadProfiles } from "../workspace/profiles/load-profiles";
-import { loadSectors } from "../workspace/sectors/sector-ops";
-import { useWorkspaceEffects, workspaceScreenTable } from "../workspace/workspace-screens";
+import { loadWorkspace, WorkspaceBody } from "../workspace/load-workspace";
+import { workspaceScreenTable } from "../workspace/workspace-screens";
 import { BootScreen } from "./BootScreen";
 import { escapeForKey } from "./escape-keys";
 import { browserLastProfileStore, browserRememberStore, type FlowDeps, type RootGuards } from "./flow-deps";
@@ -20,6 +19,12 @@ import { createRootPort } from "./root-port";
 import { INITIAL_BOOT_MESSAGE, initialRootState, type RootState } from "./root-state";
 import type { ScreenEntry, WorkspaceContext } from "./screen-entry";
 import type { Screen } from "./screens";
+
+// Plays only when the theme is toggled, so it loads from its own chunk at start-up; until
+// it has mounted, a toggle flips the theme without the overlay.
+const ThemeTransitionOverlay = lazy(() =>
+  import("../chrome/ThemeTransitionOverlay").then((module) => ({ default: module.ThemeTransitionOverlay })),
+);
 
 const SCREEN_MOTION = {
   initial: { opacity: 0, y: 10 },
@@ -65,8 +70,9 @@ export function AppRoot({ api = commands }: { api?: Commands }) {
       guards,
       remember: browserRememberStore,
       lastProfile: browserLastProfileStore,
-      loadProfiles,
-      loadSectors,
+      // The two loads live in the workspace chunk; the boot has asked for it already.
+      loadProfiles: async (client, authorization) => (await loadWorkspace()).loadProfiles(client, authorization),
+      loadSectors: async (rootPort, client) => (await loadWorkspace()).loadSectors(rootPort, client),
     }),
     [port, api, guards],
   );
@@ -77,6 +83,9 @@ export function AppRoot({ api = commands }: { api?: Commands }) {
     if (booted.current) return;
     booted.current = true;
     void bootTerminal(deps);
+    // The workspace loads while the boot talks to the service, so the first workspace
+    // screen after a sign-in does not wait for its chunk.
+    void loadWorkspace();
   }, [deps]);
 
   const { rememberHydrated, remember, login, password, methodName } = state;
@@ -103,7 +112,6 @@ export function AppRoot({ api = commands }: { api?: Commands }) {
     returnToLogin: () => returnToLogin(deps),
     logout: () => logout(deps),
   };
-  useWorkspaceEffects(ctx);
 
   const table: Record<Screen, ScreenEntry> = { ...gateRows(state, deps), ...workspaceScreenTable(ctx) };
   const entry = table[state.scene];
@@ -115,12 +123,27 @@ export function AppRoot({ api = commands }: { api?: Commands }) {
       title={entry.windowProps.title}
       back={entry.windowProps.showBack}
       onBack={entry.windowProps.onBack}
-      selectedProfile={selectedProfile}
-      onChangeProfile={() => port.openScene("profiles")}
-      onLogout={() => void logout(deps)}
+      profileMenu={
+        selectedProfile
+          ? (rightGroup) => (
+              <WorkspaceBody
+                draw={(workspace) => (
+                  <workspace.ProfileMenu
+                    profile={selectedProfile}
+                    groupRef={rightGroup}
+                    onChangeProfile={() => port.openScene("profiles")}
+                    onLogout={() => void logout(deps)}
+                  />
+                )}
+              />
+            )
+          : undefined
+      }
       overlay={
         <>
-          <ThemeTransitionOverlay />
+          <Suspense fallback={null}>
+            <ThemeTransitionOverlay />
+          </Suspense>
           <Preloader
             isLoading={booting || state.savingSettings}
             label={booting ? state.bootMessage || INITIAL_BOOT_MESSAGE : undefined}
@@ -129,10 +152,11 @@ export function AppRoot({ api = commands }: { api?: Commands }) {
       }
     >
       <AnimatePresence mode="wait" initial={false}>
-        <motion.div key={state.scene} className="screen-body crisp-anim" {...SCREEN_MOTION}>
+        <m.div key={state.scene} className="screen-body crisp-anim" {...SCREEN_MOTION}>
           {entry.render()}
-        </motion.div>
+        </m.div>
       </AnimatePresence>
+      <WorkspaceBody draw={(workspace) => <workspace.WorkspaceEffects ctx={ctx} />} />
       <ErrorToast error={state.scene === "login" ? "" : state.error} />
     </WindowFrame>
   );

@@ -1,20 +1,19 @@
-// Page entry: theme first, then the root inside the motion configuration that
-// follows the system's reduced-motion setting.
+// Page entry: theme first, then the root inside the page's animation context.
 import "../styles/index.css";
 
-import { MotionConfig } from "motion/react";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 
 import { initTheme } from "../chrome/theme";
 import { AppRoot } from "./AppRoot";
+import { MotionRoot } from "./MotionRoot";
 
 initTheme();
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <MotionConfig reducedMotion="user">
+    <MotionRoot>
       <AppRoot />
-    </MotionConfig>
+    </MotionRoot>
   </StrictMode>,
 );

@@ -1,6 +1,7 @@
 // The full-window loader: shown at once, shrinks away in 0.8 s when loading ends
 // (at once with reduced motion), and comes back at full size if loading restarts.
-import { AnimatePresence, motion, useReducedMotion } from "motion/react";
+import { AnimatePresence, useReducedMotion } from "motion/react";
+import * as m from "motion/react-m";
 import { useEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 
@@ -24,7 +25,7 @@ export function Preloader({ isLoading, label }: { isLoading: boolean; label?: st
   const view = (
     <AnimatePresence>
       {mounted ? (
-        <motion.div
+        <m.div
           key="preloader"
           className="preloader"
           data-loading={isLoading}
@@ -32,7 +33,7 @@ export function Preloader({ isLoading, label }: { isLoading: boolean; label?: st
           exit={{ opacity: 0 }}
           transition={{ duration: 0.22 }}
         >
-          <motion.div
+          <m.div
             className="preloader__disc crisp-anim"
             style={{ width: diameter, height: diameter, marginLeft: -diameter / 2, marginTop: -diameter / 2 }}
             initial={{ scale: 1 }}
@@ -43,18 +44,18 @@ export function Preloader({ isLoading, label }: { isLoading: boolean; label?: st
             }}
           />
           <div className="preloader__front">
-            <motion.div
+            <m.div
               className="preloader__badge crisp-anim"
               initial={{ opacity: 0, scale: 0.3 }}
               animate={isLoading ? { opacity: 1, scale: 1 } : { opacity: 0, scale: 0.3 }}
               transition={{ type: "spring", stiffness: 300, damping: 20, mass: 0.8 }}
             >
-              <motion.div
+              <m.div
                 className="preloader__glow"
                 animate={reduced ? undefined : { scale: [1.2, 1.4], opacity: [0.4, 0.6] }}
                 transition={PULSE}
               />
-              <motion.img
+              <m.img
                 className="preloader__figure"
                 src="/changeTheme.gif"
                 alt="Загрузка"
@@ -66,15 +67,15 @@ export function Preloader({ isLoading, label }: { isLoading: boolean; label?: st
                 }
                 transition={{ duration: 2, repeat: Infinity, ease: "easeInOut" }}
               />
-              <motion.div
+              <m.div
                 className="preloader__glow preloader__glow--screen"
                 animate={reduced ? undefined : { scale: [1.1, 1.3], opacity: [0.2, 0.4] }}
                 transition={PULSE}
               />
-            </motion.div>
+            </m.div>
             <AnimatePresence>
               {label ? (
-                <motion.div
+                <m.div
                   key={label}
                   className="preloader__label surface-glass"
                   initial={{ opacity: 0, y: 10 }}
@@ -83,11 +84,11 @@ export function Preloader({ isLoading, label }: { isLoading: boolean; label?: st
                   transition={{ duration: 0.2 }}
                 >
                   {label}
-                </motion.div>
+                </m.div>
               ) : null}
             </AnimatePresence>
           </div>
-        </motion.div>
+        </m.div>
       ) : null}
     </AnimatePresence>
   );

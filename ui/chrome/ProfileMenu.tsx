@@ -1,5 +1,6 @@
 // The title bar's profile button and its menu ("Сменить профиль", "Выйти").
-import { AnimatePresence, motion } from "motion/react";
+import { AnimatePresence } from "motion/react";
+import * as m from "motion/react-m";
 import { ChevronDown } from "lucide-react";
 import { useEffect, useRef, useState, type KeyboardEvent, type RefObject } from "react";
 
@@ -87,7 +88,7 @@ export function ProfileMenu({ profile, groupRef, onChangeProfile, onLogout }: Pr
       </button>
       <AnimatePresence>
         {open ? (
-          <motion.div
+          <m.div
             ref={menu}
             id="profile-menu"
             role="menu"
@@ -105,7 +106,7 @@ export function ProfileMenu({ profile, groupRef, onChangeProfile, onLogout }: Pr
             <Button variant="menu" size="sm" role="menuitem" className="profile-menu__logout" onClick={() => choose(onLogout)}>
               Выйти
             </Button>
-          </motion.div>
+          </m.div>
         ) : null}
       </AnimatePresence>
     </div>

@@ -1,11 +1,12 @@
 // The bottom-right failure notice shared by the error notice and the login gate.
-import { AnimatePresence, motion } from "motion/react";
+import { AnimatePresence } from "motion/react";
+import * as m from "motion/react-m";
 
 export function TerminalToast({ shown, label, message, rise }: { shown: boolean; label: string; message: string; rise: number }) {
   return (
     <AnimatePresence>
       {shown ? (
-        <motion.div
+        <m.div
           key="toast"
           className="terminal-toast crisp-anim"
           role="alert"
@@ -17,7 +18,7 @@ export function TerminalToast({ shown, label, message, rise }: { shown: boolean;
         >
           <div className="terminal-toast__label">{label}</div>
           <div className="terminal-toast__message">{message}</div>
-        </motion.div>
+        </m.div>
       ) : null}
     </AnimatePresence>
   );

@@ -1,34 +1,30 @@
 // The self-drawn window: title bar (logo, back, caption, profile menu, minimise,
 // close; a press on its bare area moves the window), the screen body and overlays.
-import { motion } from "motion/react";
+import * as m from "motion/react-m";
 import { ArrowLeft, Minus, X } from "lucide-react";
-import { useRef, type PointerEvent, type ReactNode } from "react";
+import { useRef, type PointerEvent, type ReactNode, type RefObject } from "react";
 
-import type { ProfileEntry } from "../app/root-state";
 import { Button } from "../components/Button";
-import { ProfileMenu } from "./ProfileMenu";
 import { closeWindow, minimizeWindow, shouldStartDrag, startWindowDrag } from "./window-commands";
 
 export type WindowFrameProps = {
   children?: ReactNode;
   overlay?: ReactNode;
   title?: string;
-  selectedProfile?: ProfileEntry | null;
+  // The profile menu of the title bar, given the right group (presses inside it leave
+  // the menu open); absent before a profile is chosen.
+  profileMenu?: (rightGroup: RefObject<HTMLElement | null>) => ReactNode;
   back?: boolean;
   onBack?: () => void;
-  onChangeProfile?: () => void;
-  onLogout?: () => void;
 };
 
 export function WindowFrame({
   children,
   overlay = null,
   title = "Тарнвик",
-  selectedProfile = null,
+  profileMenu,
   back = false,
   onBack,
-  onChangeProfile,
-  onLogout,
 }: WindowFrameProps) {
   const rightGroup = useRef<HTMLDivElement>(null);
   const onTitlePress = (event: PointerEvent<HTMLElement>) => {
@@ -37,7 +33,7 @@ export function WindowFrame({
 
   return (
     <div className="WindowFrame scanlines window-frame">
-      <motion.header
+      <m.header
         className="window-frame__titlebar"
         onPointerDown={onTitlePress}
         initial={{ opacity: 0, y: -8 }}
@@ -59,9 +55,7 @@ export function WindowFrame({
           </div>
         </div>
         <div className="window-frame__right" ref={rightGroup}>
-          {selectedProfile ? (
-            <ProfileMenu profile={selectedProfile} groupRef={rightGroup} onChangeProfile={onChangeProfile} onLogout={onLogout} />
-          ) : null}
+          {profileMenu?.(rightGroup)}
           <Button
             variant="default"
             size="icon"
@@ -83,7 +77,7 @@ export function WindowFrame({
             <X aria-hidden="true" />
           </Button>
         </div>
-      </motion.header>
+      </m.header>
       <main className="window-frame__main">{children}</main>
       {overlay ? <div className="window-frame__overlay">{overlay}</div> : null}
     </div>

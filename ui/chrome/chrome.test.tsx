@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { useTransientFlag } from "../gate/use-transient-flag";
 import { installScriptedBridge } from "../tests/scripted-bridge";
 import { menuKeyStep } from "./menu-keys";
+import { ProfileMenu } from "./ProfileMenu";
 import { initTheme, isDarkTheme } from "./theme";
 import { createThemeTransition, type TransitionClock, type TransitionRecord } from "./theme-transition";
 import { shouldStartDrag } from "./window-commands";
@@ -35,7 +36,13 @@ describe("WindowFrame", () => {
   function frame(props: Partial<Parameters<typeof WindowFrame>[0]> = {}) {
     const handlers = { onChangeProfile: vi.fn(), onLogout: vi.fn(), onBack: vi.fn() };
     render(
-      <WindowFrame selectedProfile={PROFILE} {...handlers} {...props}>
+      <WindowFrame
+        profileMenu={(group) => (
+          <ProfileMenu profile={PROFILE} groupRef={group} onChangeProfile={handlers.onChangeProfile} onLogout={handlers.onLogout} />
+        )}
+        onBack={handlers.onBack}
+        {...props}
+      >
         <p>body</p>
       </WindowFrame>,
     );

@@ -1,5 +1,5 @@
 // A form field stack that slides in from the left, later for higher indexes.
-import { motion } from "motion/react";
+import * as m from "motion/react-m";
 import type { ReactNode } from "react";
 
 import { joinClasses } from "./join-classes";
@@ -10,13 +10,13 @@ export function staggerDelay(index: number): number {
 
 export function StaggeredField({ children, className, index = 0 }: { children?: ReactNode; className?: string; index?: number }) {
   return (
-    <motion.div
+    <m.div
       className={joinClasses("staggered-field", "crisp-anim", className)}
       initial={{ opacity: 0, x: -8 }}
       animate={{ opacity: 1, x: 0 }}
       transition={{ duration: 0.18, ease: "easeOut", delay: staggerDelay(index) }}
     >
       {children}
-    </motion.div>
+    </m.div>
   );
 }

@@ -1,7 +1,8 @@
 // The login gate: an identity column with the typed status line and community links,
 // and the sign-in form. Every value comes from the root; every change goes back
 // through a callback.
-import { AnimatePresence, motion } from "motion/react";
+import { AnimatePresence } from "motion/react";
+import * as m from "motion/react-m";
 import { Globe, KeyRound, RadioTower } from "lucide-react";
 import type { FormEvent } from "react";
 
@@ -155,7 +156,7 @@ export function LoginGate(props: LoginGateProps) {
 
         <AnimatePresence initial={false}>
           {error ? (
-            <motion.div
+            <m.div
               key="error"
               className="ops-error"
               role="alert"
@@ -165,7 +166,7 @@ export function LoginGate(props: LoginGateProps) {
               transition={{ duration: 0.16 }}
             >
               {error}
-            </motion.div>
+            </m.div>
           ) : null}
         </AnimatePresence>
 

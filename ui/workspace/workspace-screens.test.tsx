@@ -5,7 +5,8 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import type { RootState, ServerEntry } from "../app/root-state";
 import type { WorkspaceContext } from "../app/screen-entry";
 import { fakeCommands, fakeRoot, type FakeRoot } from "./testing/fake-root";
-import { useWorkspaceEffects, workspaceScreenTable, type WorkspaceScreen } from "./workspace-screens";
+import { useWorkspaceEffects } from "./workspace-effects";
+import { workspaceScreenTable, type WorkspaceScreen } from "./workspace-screens";
 
 const profile = { id: "p1", title: "Ада", raw: {} };
 const server = (id: string) => ({ id, title: id, version: "1.21", card_image: "", page_image: "", raw: {} }) as ServerEntry;

@@ -1,0 +1,32 @@
+// The effects the workspace runs while the root is mounted: the single-profile
+// auto-continue and the launch-state polling of the progress and journal screens.
+import { useEffect, useRef } from "react";
+
+import type { WorkspaceContext } from "../app/screen-entry";
+import { writeLastProfile } from "../storage/last-profile";
+import { createLaunchPolling, pollLaunchState } from "./launch/launch-ops";
+import { autoContinueTarget, continueWithProfile } from "./profiles/profile-ops";
+
+export function useWorkspaceEffects(ctx: WorkspaceContext): void {
+  const latest = useRef(ctx);
+  latest.current = ctx;
+  const { scene, profiles, selectedProfileId } = ctx.state;
+
+  // The root's guard holds the id the registry already continued with by itself during
+  // this sign-in; returnToLogin empties it.
+  const { guards } = ctx;
+  useEffect(() => {
+    const target = autoContinueTarget({ scene, profiles, selectedProfileId }, guards.autoContinuedProfileId);
+    if (target === null) return;
+    guards.autoContinuedProfileId = target;
+    const { port, api } = latest.current;
+    void continueWithProfile(port, api, writeLastProfile, target);
+  }, [guards, scene, profiles, selectedProfileId]);
+
+  const polling = useRef<ReturnType<typeof createLaunchPolling> | null>(null);
+  polling.current ??= createLaunchPolling((isLive) => pollLaunchState(latest.current.port, latest.current.api, isLive));
+  useEffect(() => {
+    polling.current?.show(scene);
+  }, [scene]);
+  useEffect(() => () => polling.current?.stop(), []);
+}
