@@ -59,8 +59,8 @@ describe("closing the window", { timeout: 180000 }, () => {
     const peer = await startPeer();
     const session = await launcher(peer);
     try {
-      // As a player does it: type a password, tick "Запомнить" on the gate, then the title bar's close button.
-      // Clicked from script: the boot's notice may still lie over the gate.
+      // As a player does it: type a password, tick "Запомнить" on the gate, then the title
+      // bar's close button. Clicked from script: the boot's notice may still lie over the gate.
       const click = (selector) =>
         until(
           () =>
@@ -88,7 +88,16 @@ describe("closing the window", { timeout: 180000 }, () => {
           ),
         "the remembered credentials to be stored",
       );
-      await click('[aria-label="Закрыть окно"]');
+      // The click is made after the script has returned: the launcher may be gone before
+      // the driver could answer a click made inside it.
+      assert.equal(
+        await session.script(
+          `const close = document.querySelector('[aria-label="Закрыть окно"]');
+           setTimeout(() => close.click(), 0);
+           return Boolean(close);`,
+        ).catch(() => true), // the launcher ended before the driver had the answer
+        true,
+      );
       assert.equal(await session.exited(), 0);
       assert.deepEqual(exitPaths(peer), [SHUTDOWN]);
     } finally {
