@@ -63,8 +63,13 @@ thread_local std::optional<std::chrono::steady_clock::time_point> request_starte
 
 }  // namespace
 
-DevService::DevService(World world, StateFiles files, const Clock& clock, std::ostream* request_log)
-    : world_(std::move(world)), files_(std::move(files)), clock_(clock), request_log_(request_log) {
+DevService::DevService(World world, StateFiles files, const Clock& clock, std::ostream* request_log,
+                       GameCourse game)
+    : world_(std::move(world)),
+      files_(std::move(files)),
+      clock_(clock),
+      request_log_(request_log),
+      game_(game) {
   if (auto saved = files_.read(kSessionFile); saved && saved->is_object()) {
     Session session{saved->value("userUuid", ""), saved->value("method", ""),
                     saved->value("refreshToken", "")};
@@ -428,7 +433,7 @@ void DevService::launch(const httplib::Request& req, httplib::Response& res) {
 
   ActiveLaunch active;
   active.plan =
-      LaunchPlan{sector->title, profile_name, sector->download_bytes, sector->broken_reason};
+      LaunchPlan{sector->title, profile_name, sector->download_bytes, sector->broken_reason, game_};
   active.server_uuid = sector->id;
   active.started_at_ms = clock_.now_ms();
   launch_ = std::move(active);

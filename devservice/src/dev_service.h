@@ -34,7 +34,9 @@ class DevService {
  public:
   // Reads the remembered session and the saved settings from `files`. `request_log`
   // receives one line per request (nullptr: none). `clock` must outlive the service.
-  DevService(World world, StateFiles files, const Clock& clock, std::ostream* request_log);
+  // Every launch's game follows `game`.
+  DevService(World world, StateFiles files, const Clock& clock, std::ostream* request_log,
+             GameCourse game = {});
   DevService(const DevService&) = delete;
   DevService& operator=(const DevService&) = delete;
 
@@ -100,6 +102,7 @@ class DevService {
   const StateFiles files_;
   const Clock& clock_;
   std::ostream* request_log_;
+  const GameCourse game_;
   std::mutex log_mutex_;
   RequestJournal journal_;
   std::string bound_authority_;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace tarnwick::devservice {
 namespace {
@@ -80,16 +81,53 @@ std::vector<LogEvent> log_events(const LaunchPlan& plan, const std::vector<Phase
       events.push_back({phase.starts_at + 200, "Starting game client for " + plan.profile_name});
     }
   }
-  const std::int64_t running = phases.back().ends_at;
-  events.push_back({running, coloured(kGreen, "Minecraft process started")});
-  events.push_back({running + 1500, "[Render thread/INFO]: Setting user: " + plan.profile_name});
-  events.push_back({running + 6000, "[Render thread/INFO]: Connecting to " + plan.sector_title});
-  events.push_back(
-      {running + 12000,
-       coloured(kYellow, "[Server thread/WARN]: Can't keep up! Is the server overloaded?")});
-  events.push_back({running + 20000, "[Render thread/INFO]: Loaded 1284 advancements"});
-  events.push_back({running + kGameRunMs, "Minecraft process finished with exit code 0"});
   return events;
+}
+
+// Fixed lines of the running game, relative to its start; the last one is its exit.
+std::vector<LogEvent> fixed_game_events(const LaunchPlan& plan) {
+  std::vector<LogEvent> events = {
+      {0, coloured(kGreen, "Minecraft process started")},
+      {1500, "[Render thread/INFO]: Setting user: " + plan.profile_name},
+      {6000, "[Render thread/INFO]: Connecting to " + plan.sector_title},
+      {12000, coloured(kYellow, "[Server thread/WARN]: Can't keep up! Is the server overloaded?")},
+      {20000, "[Render thread/INFO]: Loaded 1284 advancements"},
+  };
+  // A shorter run exits before its later lines.
+  std::erase_if(
+      events, [&](const LogEvent& event) { return event.at > 0 && event.at >= plan.game.run_ms; });
+  events.push_back({plan.game.run_ms, "Minecraft process finished with exit code 0"});
+  return events;
+}
+
+// Game time of the `index`-th steady line: the steady lines keep an even pace from the
+// game's start. Nullopt without steady lines.
+std::optional<std::int64_t> steady_line_time(const GameCourse& game, std::int64_t index) {
+  if (game.log_lines_per_second <= 0) return std::nullopt;
+  return static_cast<std::int64_t>(
+      std::ceil(static_cast<double>(index + 1) * 1000.0 / game.log_lines_per_second));
+}
+
+// The game's lines up to game time `until` (relative to its start): the fixed ones and
+// the steady ones in time order, the fixed one first at the same moment. Steady lines
+// stop before the exit line.
+void append_game_logs_until(const LaunchPlan& plan, std::int64_t until,
+                            std::vector<std::string>& logs) {
+  const std::vector<LogEvent> fixed = fixed_game_events(plan);
+  std::size_t next_fixed = 0;
+  std::int64_t next_steady = 0;
+  for (;;) {
+    const std::optional<std::int64_t> steady_at = steady_line_time(plan.game, next_steady);
+    const bool steady_due = steady_at && *steady_at <= until && *steady_at < plan.game.run_ms;
+    const bool fixed_due = next_fixed < fixed.size() && fixed[next_fixed].at <= until;
+    if (fixed_due && (!steady_due || fixed[next_fixed].at <= *steady_at)) {
+      logs.push_back(fixed[next_fixed++].text);
+    } else if (steady_due) {
+      logs.push_back(steady_game_line(next_steady++));
+    } else {
+      return;
+    }
+  }
 }
 
 std::int64_t failure_time_ms(const std::vector<Phase>& phases) {
@@ -103,6 +141,22 @@ void append_logs_until(const std::vector<LogEvent>& events, std::int64_t until,
   }
 }
 
+// Game log lines before the ones the game writes; a few carry a colour.
+struct SteadyLineForm {
+  const char* colour;  // nullptr: plain
+  const char* format;  // takes the tick
+};
+
+constexpr SteadyLineForm kSteadyLineForms[] = {
+    {nullptr, "[Server thread/INFO]: Saving chunks for level 'overworld' at tick %lld"},
+    {nullptr, "[Render thread/INFO]: Rebuilt chunk sections, frame of tick %lld"},
+    {nullptr, "[Server thread/INFO]: Villager trades restocked at tick %lld"},
+    {kGrey, "[Worker-Main-3/DEBUG]: Loaded region r.0.-1.mca for tick %lld"},
+    {nullptr, "[Render thread/INFO]: [CHAT] <Scout> checkpoint reached at tick %lld"},
+    {kYellow, "[Server thread/WARN]: Entity minecraft:zombie moved wrongly at tick %lld"},
+    {nullptr, "[Server thread/INFO]: Autosave done at tick %lld"},
+};
+
 }  // namespace
 
 const std::vector<std::string> kPreparationStages = {
@@ -110,6 +164,16 @@ const std::vector<std::string> kPreparationStages = {
 
 std::int64_t time_until_running_ms(const LaunchPlan& plan) {
   return preparation_phases(plan).back().ends_at;
+}
+
+std::string steady_game_line(std::int64_t index) {
+  constexpr std::int64_t kForms = std::size(kSteadyLineForms);
+  const SteadyLineForm& form = kSteadyLineForms[index % kForms];
+  // 20 ticks a second, a line every few ticks: distinct and rising with the index.
+  const long long tick = 100 + index * 7;
+  char text[160];
+  std::snprintf(text, sizeof text, form.format, tick);
+  return form.colour ? coloured(form.colour, text) : std::string(text);
 }
 
 LaunchSnapshot launch_snapshot(const LaunchPlan& plan, std::int64_t elapsed_ms,
@@ -131,6 +195,8 @@ LaunchSnapshot launch_snapshot(const LaunchPlan& plan, std::int64_t elapsed_ms,
   }
 
   append_logs_until(events, at, snap.logs);
+  const std::int64_t running = phases.back().ends_at;
+  if (at >= running) append_game_logs_until(plan, at - running, snap.logs);
   const Phase* current = nullptr;
   for (const Phase& phase : phases) {
     if (at >= phase.starts_at && at < phase.ends_at) current = &phase;
@@ -147,7 +213,6 @@ LaunchSnapshot launch_snapshot(const LaunchPlan& plan, std::int64_t elapsed_ms,
         static_cast<std::int64_t>(share * static_cast<double>(plan.download_bytes));
   }
 
-  const std::int64_t running = phases.back().ends_at;
   if (current) {
     snap.status = "preparing";
     snap.stage = current->stage;
@@ -161,7 +226,7 @@ LaunchSnapshot launch_snapshot(const LaunchPlan& plan, std::int64_t elapsed_ms,
     } else {
       snap.message = "Preparing: " + current->stage;
     }
-  } else if (at < running + kGameRunMs) {
+  } else if (at < running + plan.game.run_ms) {
     snap.status = "running";
     snap.stage = "running";
     snap.can_terminate = true;

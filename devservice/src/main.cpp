@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   ds::ScaledClock clock(opts.time_scale);
-  ds::DevService service(std::move(world.value()), files, clock, &std::cerr);
+  const ds::GameCourse game{std::llround(opts.game_run_seconds * 1000.0), opts.game_log_rate};
+  ds::DevService service(std::move(world.value()), files, clock, &std::cerr, game);
   const auto port = service.bind(opts.host, opts.port);
   if (!port.has_value()) {
     std::cerr << "tarnwick-devservice: " << port.error() << "\n";

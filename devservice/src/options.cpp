@@ -9,14 +9,18 @@ namespace tarnwick::devservice {
 
 const char* const kUsage =
     "usage: tarnwick-devservice [--host ADDR] [--port N] [--world FILE] [--state-dir DIR]\n"
-    "                           [--time-scale X]\n"
+    "                           [--time-scale X] [--game-run-seconds N] [--game-log-rate R]\n"
     "  --host ADDR       address to listen on (default 127.0.0.1)\n"
     "  --port N          port to listen on, 0 for any free port (default 8080)\n"
     "  --world FILE      seed file with sign-in methods, users and sectors\n"
     "                    (default: the world.json shipped with the program)\n"
     "  --state-dir DIR   where the session and settings are kept\n"
     "                    (default: $XDG_STATE_HOME/tarnwick-devservice)\n"
-    "  --time-scale X    launch clock speed, X > 0 (default 1; 50 runs a launch in a second)\n";
+    "  --time-scale X    launch clock speed, X > 0 (default 1; 50 runs a launch in a second)\n"
+    "  --game-run-seconds N\n"
+    "                    how long a launched game runs before it exits, N > 0 (default 30)\n"
+    "  --game-log-rate R lines a second the running game adds to the launch log besides its\n"
+    "                    fixed ones, R >= 0 (default 0)\n";
 
 namespace {
 
@@ -29,11 +33,12 @@ std::optional<int> parse_port(const std::string& text) {
   return value;
 }
 
-std::optional<double> parse_scale(const std::string& text) {
+// A finite number, above 0 or (with `zero_allowed`) at least 0.
+std::optional<double> parse_amount(const std::string& text, bool zero_allowed = false) {
   double value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
-      value <= 0) {
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0 ||
+      (value == 0 && !zero_allowed)) {
     return std::nullopt;
   }
   return value;
@@ -71,9 +76,28 @@ const std::vector<std::pair<std::string, Setter>>& value_options() {
        }},
       {"--time-scale",
        [](Options& o, const std::string& v) -> std::optional<std::string> {
-         const auto scale = parse_scale(v);
+         const auto scale = parse_amount(v);
          if (!scale) return "--time-scale needs a number above 0, got '" + v + "'";
          o.time_scale = *scale;
+         return std::nullopt;
+       }},
+      {"--game-run-seconds",
+       [](Options& o, const std::string& v) -> std::optional<std::string> {
+         const auto seconds = parse_amount(v);
+         // a day at most, so the milliseconds stay far from overflow
+         if (!seconds || *seconds > 86'400) {
+           return "--game-run-seconds needs a number above 0 and up to 86400, got '" + v + "'";
+         }
+         o.game_run_seconds = *seconds;
+         return std::nullopt;
+       }},
+      {"--game-log-rate",
+       [](Options& o, const std::string& v) -> std::optional<std::string> {
+         const auto rate = parse_amount(v, /*zero_allowed=*/true);
+         if (!rate || *rate > 10'000) {
+           return "--game-log-rate needs a number from 0 to 10000, got '" + v + "'";
+         }
+         o.game_log_rate = *rate;
          return std::nullopt;
        }},
   };

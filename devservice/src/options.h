@@ -16,6 +16,8 @@ struct Options {
   std::optional<std::filesystem::path> world_file;
   std::optional<std::filesystem::path> state_dir;
   double time_scale = 1.0;
+  double game_run_seconds = 30;
+  double game_log_rate = 0;  // steady game log lines a second of service time
   bool show_help = false;
 };
 

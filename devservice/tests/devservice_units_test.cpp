@@ -134,21 +134,109 @@ TEST(LaunchTimeline, TerminateFreezesTheLaunchAndEndsTheLog) {
   }
 }
 
+// The steady lines of a running game: every line its own, at an even pace from the start,
+// none after the exit.
+std::int64_t steady_lines_in(const std::vector<std::string>& logs) {
+  return std::count_if(logs.begin(), logs.end(), [](const std::string& line) {
+    return line.find(" tick ") != std::string::npos;
+  });
+}
+
+TEST(LaunchTimeline, AGameWithALogRateAddsLinesAtAnEvenPaceUntilItExits) {
+  LaunchPlan plan = kPlan;
+  plan.game = GameCourse{60'000, 10};  // a line every 100 ms for a minute
+  struct Row {
+    std::int64_t game_ms;  // after the game started
+    std::int64_t steady_lines;
+    const char* status;
+  };
+  const Row rows[] = {
+      {0, 0, "running"},         {99, 0, "running"},         {100, 1, "running"},
+      {1000, 10, "running"},     {1050, 10, "running"},      {59'999, 599, "running"},
+      {60'000, 599, "finished"}, {600'000, 599, "finished"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.game_ms);
+    const LaunchSnapshot snap = launch_snapshot(plan, 7700 + row.game_ms);
+    EXPECT_EQ(steady_lines_in(snap.logs), row.steady_lines);
+    EXPECT_EQ(snap.status, row.status);
+  }
+
+  const std::vector<std::string> logs = launch_snapshot(plan, 7700 + 60'000).logs;
+  // The fixed lines keep their moments among the steady ones: "Setting user" at 1.5 s
+  // follows the 14th steady line and precedes the 15th, which shares its moment.
+  const auto setting_user =
+      std::find(logs.begin(), logs.end(), "[Render thread/INFO]: Setting user: Ranger");
+  ASSERT_NE(setting_user, logs.end());
+  EXPECT_EQ(steady_lines_in({logs.begin(), setting_user}), 14);
+  EXPECT_EQ(logs.back(), "Minecraft process finished with exit code 0");
+  std::vector<std::string> distinct;
+  std::copy_if(logs.begin(), logs.end(), std::back_inserter(distinct),
+               [](const std::string& line) { return line.find(" tick ") != std::string::npos; });
+  std::sort(distinct.begin(), distinct.end());
+  EXPECT_EQ(std::adjacent_find(distinct.begin(), distinct.end()), distinct.end())
+      << "a steady line repeats";
+  // The log only grows: an earlier moment's log is the start of a later one.
+  const std::vector<std::string> earlier = launch_snapshot(plan, 7700 + 30'123).logs;
+  EXPECT_TRUE(std::equal(earlier.begin(), earlier.end(), logs.begin()));
+}
+
+TEST(LaunchTimeline, LongRunsAndShortRunsEndWhenTheirCourseSays) {
+  struct Row {
+    GameCourse game;
+    std::int64_t at_least_lines;  // in the log when the game exits
+    const char* absent;           // a fixed line the run ends before, or ""
+  };
+  const Row rows[] = {
+      // half an hour at 28 lines a second: the soak's 50 000-line log
+      {{30 * 60'000, 28}, 50'000, ""},
+      // ten seconds: the exit comes before the later fixed lines
+      {{10'000, 0}, 0, "[Render thread/INFO]: Loaded 1284 advancements"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.game.run_ms);
+    LaunchPlan plan = kPlan;
+    plan.game = row.game;
+    EXPECT_EQ(launch_snapshot(plan, 7700 + row.game.run_ms - 1).status, "running");
+    const LaunchSnapshot ended = launch_snapshot(plan, 7700 + row.game.run_ms);
+    EXPECT_EQ(ended.status, "finished");
+    EXPECT_GE(static_cast<std::int64_t>(ended.logs.size()), row.at_least_lines);
+    EXPECT_EQ(ended.logs.back(), "Minecraft process finished with exit code 0");
+    if (row.absent[0] != '\0') {
+      EXPECT_EQ(std::count(ended.logs.begin(), ended.logs.end(), row.absent), 0);
+    }
+  }
+}
+
+TEST(LaunchTimeline, SteadyLinesLookLikeAGameLogAndCarryColourLikeIt) {
+  EXPECT_EQ(steady_game_line(0),
+            "[Server thread/INFO]: Saving chunks for level 'overworld' at tick 100");
+  EXPECT_EQ(steady_game_line(5),
+            "\x1b[33m[Server thread/WARN]: Entity minecraft:zombie moved wrongly at tick "
+            "135\x1b[0m");
+  EXPECT_NE(steady_game_line(7), steady_game_line(0));
+}
+
 TEST(Options, ParsesEveryOptionInBothForms) {
-  const auto parsed = parse_options({"--host", "0.0.0.0", "--port=0", "--world", "w.json",
-                                     "--state-dir=/tmp/s", "--time-scale", "50"});
+  const auto parsed =
+      parse_options({"--host", "0.0.0.0", "--port=0", "--world", "w.json", "--state-dir=/tmp/s",
+                     "--time-scale", "50", "--game-run-seconds", "1800", "--game-log-rate=28"});
   ASSERT_TRUE(parsed.has_value()) << parsed.error();
   EXPECT_EQ(parsed.value().host, "0.0.0.0");
   EXPECT_EQ(parsed.value().port, 0);
   EXPECT_EQ(parsed.value().world_file, std::filesystem::path("w.json"));
   EXPECT_EQ(parsed.value().state_dir, std::filesystem::path("/tmp/s"));
   EXPECT_EQ(parsed.value().time_scale, 50);
+  EXPECT_EQ(parsed.value().game_run_seconds, 1800);
+  EXPECT_EQ(parsed.value().game_log_rate, 28);
 
   const auto defaults = parse_options({});
   ASSERT_TRUE(defaults.has_value());
   EXPECT_EQ(defaults.value().host, "127.0.0.1");
   EXPECT_EQ(defaults.value().port, 8080);
   EXPECT_EQ(defaults.value().time_scale, 1);
+  EXPECT_EQ(defaults.value().game_run_seconds, 30);
+  EXPECT_EQ(defaults.value().game_log_rate, 0);
 }
 
 TEST(Options, RejectsBadInputWithATextNamingTheOption) {
@@ -161,6 +249,10 @@ TEST(Options, RejectsBadInputWithATextNamingTheOption) {
       {{"--time-scale=nan"}, "--time-scale"},
       {{"--verbose"}, "unknown option '--verbose'"},
       {{"--world="}, "--world"},
+      {{"--game-run-seconds", "0"}, "--game-run-seconds"},
+      {{"--game-run-seconds", "86401"}, "--game-run-seconds"},
+      {{"--game-log-rate", "-1"}, "--game-log-rate"},
+      {{"--game-log-rate=inf"}, "--game-log-rate"},
   };
   for (const auto& [args, expected] : rows) {
     SCOPED_TRACE(args[0]);

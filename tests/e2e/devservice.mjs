@@ -14,11 +14,12 @@ const REQUEST_LINE = /^(GET|POST|DELETE|PUT|PATCH|OPTIONS|HEAD) (\S+) (\d{3}) /;
 
 export class DevService {
   // `stateDir` survives the process: a second start with it restores the saved session.
-  static async start({ stateDir, timeScale }) {
+  // `options`: further command-line options of the service.
+  static async start({ stateDir, timeScale, options = [] }) {
     const service = new DevService();
     service.process = spawn(
       DEVSERVICE,
-      ["--port", "0", "--state-dir", stateDir, "--time-scale", String(timeScale)],
+      ["--port", "0", "--state-dir", stateDir, "--time-scale", String(timeScale), ...options],
       { stdio: ["ignore", "pipe", "pipe"] },
     );
     service.process.stdout.setEncoding("utf8");

@@ -1,0 +1,153 @@
+// Sixty profile switches in the citizen registry of the real window, against the
+// development service. Every switch rebuilds the passport card and with it a 3D skin
+// viewer on its own WebGL context. WebKit keeps at most 16 contexts alive and silently
+// loses the oldest one when a 17th is made (nothing reaches standard error: it only
+// tells the page's console), so a viewer that is not released shows up as contexts the
+// page never let go of, lost by WebKit instead. Script injected before the clicks wraps
+// getContext and WEBGL_lose_context to tell the two kinds of loss apart.
+import assert from "node:assert/strict";
+import { mkdirSync, readFileSync, rmSync } from "node:fs";
+import path from "node:path";
+import { after, test } from "node:test";
+
+import { LauncherSession, makeTempDir } from "../window/launcher.mjs";
+import { DevService } from "./devservice.mjs";
+import { Player } from "./player.mjs";
+
+const SWITCHES = 60;
+const WORLD = JSON.parse(
+  readFileSync(path.join(import.meta.dirname, "..", "..", "devservice", "data", "world.json"), "utf8"),
+);
+const DEMO = WORLD.users.find((user) => user.login === "demo");
+const PREVIEW = "[data-testid=skin-preview]";
+// What WebKit says when it drops a context, should it ever write it to the output.
+const WEBGL_TROUBLE = /too many active webgl contexts|webgl.*context (was )?lost|context lost.*webgl/i;
+
+// Counts every WebGL context the page makes from now on (and the ones already on
+// screen), which of them the page released itself, and every loss it did not ask for.
+const WATCH_CONTEXTS = `
+  if (window.__webgl) return window.__webgl.contexts.length;
+  const watch = { contexts: [], forcedLosses: [] };
+  window.__webgl = watch;
+  const releasedByPage = new WeakSet();
+  const register = (canvas, context) => {
+    if (!context || watch.contexts.some((entry) => entry.context === context)) return;
+    const entry = { canvas, context, released: false };
+    watch.contexts.push(entry);
+    canvas.addEventListener("webglcontextlost", () => {
+      if (!releasedByPage.has(context)) watch.forcedLosses.push(watch.contexts.indexOf(entry));
+    });
+    const getExtension = context.getExtension.bind(context);
+    context.getExtension = (name) => {
+      const extension = getExtension(name);
+      if (extension && String(name).toLowerCase() === "webgl_lose_context") {
+        const loseContext = extension.loseContext.bind(extension);
+        extension.loseContext = () => {
+          releasedByPage.add(context);
+          entry.released = true;
+          loseContext();
+        };
+      }
+      return extension;
+    };
+  };
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+    const context = getContext.call(this, type, ...rest);
+    if (/webgl/.test(String(type))) register(this, context);
+    return context;
+  };
+  for (const canvas of document.querySelectorAll("canvas")) {
+    register(canvas, getContext.call(canvas, "webgl2") ?? getContext.call(canvas, "webgl"));
+  }
+  return watch.contexts.length;`;
+
+const WATCHED = `
+  const watch = window.__webgl;
+  const leaked = watch.contexts
+    .map((entry, index) => ({ index, gone: !entry.canvas.isConnected, released: entry.released }))
+    .filter((entry) => entry.gone && !entry.released)
+    .map((entry) => entry.index);
+  return { made: watch.contexts.length, leaked, forcedLosses: watch.forcedLosses };`;
+
+const home = makeTempDir("profile-switches");
+let service;
+let session;
+
+after(async () => {
+  await session?.stop();
+  session?.cleanup();
+  await service?.stop();
+  rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+});
+
+test(`${SWITCHES} profile switches release every skin viewer's WebGL context`, { timeout: 540000 }, async () => {
+  mkdirSync(path.join(home, "cache"));
+  service = await DevService.start({ stateDir: path.join(home, "service-state"), timeScale: 1 });
+  session = await LauncherSession.start({
+    env: {
+      LAUNCHER_REST_API_BASE_URL: service.baseUrl,
+      LAUNCHER_REST_API_TIMEOUT_MS: "120000",
+      XDG_DATA_HOME: path.join(home, "data"),
+      XDG_CACHE_HOME: path.join(home, "cache"),
+      XDG_CONFIG_HOME: path.join(home, "config"),
+    },
+  });
+  const player = new Player(session, { screenshots: path.join(home, "screenshots") });
+
+  await player.find(".login-gate");
+  await player.keys("input#username", DEMO.login);
+  await player.keys("input#password", DEMO.password);
+  await player.click("form.login-gate__form button[type=submit]");
+  await player.screen({ caption: "Личные дела", content: ".profiles-scene" });
+  const names = DEMO.profiles.map((profile) => profile.display_name ?? profile.name);
+  await player.find(PREVIEW);
+  await player.script(WATCH_CONTEXTS);
+
+  for (let click = 0; click < SWITCHES; click += 1) {
+    const wanted = (click + 1) % names.length;
+    const before = await player.script("return window.__webgl.contexts.length");
+    await player.click(".profile-citizen", { text: names[wanted] });
+    // The card of the picked profile, with a new viewer on a new context.
+    await player.waitFor(
+      () =>
+        player.script(
+          `const [wanted, before] = arguments;
+           const pressed = [...document.querySelectorAll(".profile-citizen")].map((e) => e.getAttribute("aria-pressed"));
+           return pressed[wanted] === "true" && window.__webgl.contexts.length > before;`,
+          [wanted, before],
+        ),
+      `switch ${click + 1} to ${names[wanted]} with a new viewer`,
+    );
+  }
+  await player.settled();
+
+  const watched = await player.script(WATCHED);
+  assert.ok(watched.made > SWITCHES, `a context per switch: ${watched.made} made`);
+  // Contexts (by order made) of cards that left without releasing them, and contexts
+  // that WebKit took away.
+  assert.deepEqual(
+    { leaked: watched.leaked, forcedLosses: watched.forcedLosses },
+    { leaked: [], forcedLosses: [] },
+    "every context of a card that left was released by the page, none lost otherwise",
+  );
+
+  // The last pick's preview is alive: its context is not lost and it keeps drawing.
+  const live = await player.script(
+    `const canvas = document.querySelector(arguments[0]);
+     const context = canvas.getContext("webgl2") ?? canvas.getContext("webgl");
+     return context !== null && !context.isContextLost();`,
+    [PREVIEW],
+  );
+  assert.equal(live, true, "the shown preview has a live WebGL context");
+  const first = await player.elementPixels(PREVIEW);
+  await player.waitFor(async () => !(await player.elementPixels(PREVIEW)).equals(first), "the preview to move");
+
+  // The screen still answers a player.
+  await player.click('button[aria-label="Продолжить. Войти в сектор"]');
+  await player.screen({ caption: "Секторы государства", content: ".server-picker" });
+
+  const { stdout, stderr } = session.output();
+  const trouble = `${stdout}\n${stderr}`.split("\n").filter((line) => WEBGL_TROUBLE.test(line));
+  assert.deepEqual(trouble, [], "no WebGL warning in the launcher's output");
+});
