@@ -10,7 +10,7 @@ import { mkdirSync, readFileSync, rmSync } from "node:fs";
 import path from "node:path";
 import { after, test } from "node:test";
 
-import { LauncherSession, makeTempDir } from "../window/launcher.mjs";
+import { LauncherSession, makeTempDir, sleep } from "../window/launcher.mjs";
 import { DevService } from "./devservice.mjs";
 import { Player } from "./player.mjs";
 
@@ -68,7 +68,8 @@ const WATCHED = `
     .map((entry, index) => ({ index, gone: !entry.canvas.isConnected, released: entry.released }))
     .filter((entry) => entry.gone && !entry.released)
     .map((entry) => entry.index);
-  return { made: watch.contexts.length, leaked, forcedLosses: watch.forcedLosses };`;
+  return { made: watch.contexts.length, leaked, forcedLosses: watch.forcedLosses,
+           released: watch.contexts.filter((entry) => entry.released).length };`;
 
 const home = makeTempDir("profile-switches");
 let service;
@@ -78,7 +79,17 @@ after(async () => {
   await session?.stop();
   session?.cleanup();
   await service?.stop();
-  rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  // The web view's helper processes can still be writing their caches (Mesa's shader
+  // cache) for a moment after the launcher ended: try again a few times.
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      return;
+    } catch (error) {
+      if (attempt === 10) throw error;
+      await sleep(1000);
+    }
+  }
 });
 
 test(`${SWITCHES} profile switches release every skin viewer's WebGL context`, { timeout: 540000 }, async () => {
@@ -123,6 +134,7 @@ test(`${SWITCHES} profile switches release every skin viewer's WebGL context`, {
   await player.settled();
 
   const watched = await player.script(WATCHED);
+  process.stdout.write(`# WebGL contexts made: ${watched.made}, still held: ${watched.made - watched.released}\n`);
   assert.ok(watched.made > SWITCHES, `a context per switch: ${watched.made} made`);
   // Contexts (by order made) of cards that left without releasing them, and contexts
   // that WebKit took away.

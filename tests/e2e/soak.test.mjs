@@ -119,7 +119,17 @@ after(async () => {
   await session?.stop();
   session?.cleanup();
   await service?.stop();
-  rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  // The web view's helper processes can still be writing their caches (Mesa's shader
+  // cache) for a moment after the launcher ended: try again a few times.
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      return;
+    } catch (error) {
+      if (attempt === 10) throw error;
+      await sleep(1000);
+    }
+  }
 });
 
 test(`the progress and journal screens stay responsive and bounded for ${MINUTES} minutes`, {
