@@ -7,13 +7,13 @@
 // under xvfb-run) and the environment the window tests use:
 //   TARNWICK_LAUNCHER=<automation launcher> TARNWICK_DEVSERVICE=<tarnwick-devservice>
 //   node journey_memory.mjs [--runs 3] [--switches 20] [--settle-ms 1500] [--out file.json]
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { parseArgs } from "node:util";
 
 import { DevService } from "../../tests/e2e/devservice.mjs";
 import { Player } from "../../tests/e2e/player.mjs";
-import { LauncherSession, makeTempDir, sleep, until } from "../../tests/window/launcher.mjs";
+import { LauncherSession, makeTempDir, removeTree, sleep, until } from "../../tests/window/launcher.mjs";
 import { treeMemory } from "./proc_memory.mjs";
 import { median, round } from "./stats.mjs";
 
@@ -139,11 +139,7 @@ async function journeyOnce(runIndex) {
     await session.stop();
     session.cleanup();
     await service.stop();
-    try {
-      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
-    } catch {
-      // A WebKit helper process may still be writing its shader cache; /tmp keeps the rest.
-    }
+    await removeTree(home);
   }
 }
 

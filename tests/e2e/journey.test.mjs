@@ -5,11 +5,11 @@
 // and the automatic sign-in of the next start. Every screen is photographed and audited
 // for accessibility; the service's request journal shows what the launcher asked for.
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { mkdirSync, readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
 import { after, describe, test } from "node:test";
 
-import { LauncherSession, makeTempDir } from "../window/launcher.mjs";
+import { LauncherSession, makeTempDir, removeTree } from "../window/launcher.mjs";
 import { DevService } from "./devservice.mjs";
 import { KEY, PATIENCE_MS, Player, clipboardText } from "./player.mjs";
 
@@ -192,8 +192,7 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
     await session?.stop();
     session?.cleanup();
     await service?.stop();
-    // The web view's helper processes may still be writing their caches for a moment.
-    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    await removeTree(home);
   });
 
   step("1. a cold start boots with its captions and ends on the gate", async () => {

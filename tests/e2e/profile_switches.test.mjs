@@ -6,11 +6,11 @@
 // page never let go of, lost by WebKit instead. Script injected before the clicks wraps
 // getContext and WEBGL_lose_context to tell the two kinds of loss apart.
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, rmSync } from "node:fs";
+import { mkdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { after, test } from "node:test";
 
-import { LauncherSession, makeTempDir, sleep } from "../window/launcher.mjs";
+import { LauncherSession, makeTempDir, removeTree } from "../window/launcher.mjs";
 import { DevService } from "./devservice.mjs";
 import { Player } from "./player.mjs";
 
@@ -79,17 +79,7 @@ after(async () => {
   await session?.stop();
   session?.cleanup();
   await service?.stop();
-  // The web view's helper processes can still be writing their caches (Mesa's shader
-  // cache) for a moment after the launcher ended: try again a few times.
-  for (let attempt = 1; ; attempt += 1) {
-    try {
-      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
-      return;
-    } catch (error) {
-      if (attempt === 10) throw error;
-      await sleep(1000);
-    }
-  }
+  await removeTree(home);
 });
 
 test(`${SWITCHES} profile switches release every skin viewer's WebGL context`, { timeout: 540000 }, async () => {

@@ -10,11 +10,11 @@
 //   TARNWICK_SOAK_REPORT    where the JSON goes (default soak-journal.json here)
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, test } from "node:test";
 
-import { LauncherSession, makeTempDir, sleep, until } from "../window/launcher.mjs";
+import { LauncherSession, makeTempDir, removeTree, sleep, until } from "../window/launcher.mjs";
 import { DevService } from "./devservice.mjs";
 import { Player } from "./player.mjs";
 import { processTree } from "./process_memory.mjs";
@@ -119,17 +119,7 @@ after(async () => {
   await session?.stop();
   session?.cleanup();
   await service?.stop();
-  // The web view's helper processes can still be writing their caches (Mesa's shader
-  // cache) for a moment after the launcher ended: try again a few times.
-  for (let attempt = 1; ; attempt += 1) {
-    try {
-      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
-      return;
-    } catch (error) {
-      if (attempt === 10) throw error;
-      await sleep(1000);
-    }
-  }
+  await removeTree(home);
 });
 
 test(`the progress and journal screens stay responsive and bounded for ${MINUTES} minutes`, {

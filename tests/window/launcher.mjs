@@ -34,6 +34,21 @@ export async function until(check, what, timeoutMs = 20000) {
   }
 }
 
+// Removes a folder a launcher used. The web view's helper processes can still be writing
+// their caches (Mesa's shader cache) for a moment after the launcher ended: try again a
+// few times.
+export async function removeTree(dir) {
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      return;
+    } catch (error) {
+      if (attempt === 10) throw error;
+      await sleep(1000);
+    }
+  }
+}
+
 export function makeTempDir(prefix) {
   return mkdtempSync(path.join(os.tmpdir(), `tarnwick-${prefix}-`));
 }
