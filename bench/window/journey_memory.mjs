@@ -11,8 +11,8 @@ import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { parseArgs } from "node:util";
 
-import { DevService } from "../../tests/e2e/devservice.mjs";
-import { Player } from "../../tests/e2e/player.mjs";
+import { DevService, launcherEnv } from "../../tests/e2e/devservice.mjs";
+import { Player, signIn } from "../../tests/e2e/player.mjs";
 import { LauncherSession, makeTempDir, removeTree, sleep, until } from "../../tests/window/launcher.mjs";
 import { treeMemory } from "./proc_memory.mjs";
 import { median, round } from "./stats.mjs";
@@ -37,8 +37,6 @@ const WORLD = JSON.parse(
 const DEMO = WORLD.users.find((user) => user.login === "demo");
 
 const SELECT = {
-  login: "input#username",
-  password: "input#password",
   submit: "form.login-gate__form button[type=submit]",
   profile: ".profile-citizen",
   continueToSectors: 'button[aria-label="Продолжить. Войти в сектор"]',
@@ -82,12 +80,7 @@ async function journeyOnce(runIndex) {
   mkdirSync(path.join(home, "cache"));
   const service = await DevService.start({ stateDir: path.join(home, "service"), timeScale: TIME_SCALE });
   const session = await LauncherSession.start({
-    env: {
-      LAUNCHER_REST_API_BASE_URL: service.baseUrl,
-      LAUNCHER_REST_API_TIMEOUT_MS: "120000",
-      XDG_DATA_HOME: path.join(home, "data"),
-      XDG_CACHE_HOME: path.join(home, "cache"),
-    },
+    env: launcherEnv(service, home),
   });
   const player = new Player(session, { screenshots: path.join(home, "pictures") });
   try {
@@ -96,9 +89,7 @@ async function journeyOnce(runIndex) {
     await sleep(SETTLE_MS);
     const atGate = memoryFigure(session.pid());
 
-    await player.keys(SELECT.login, DEMO.login);
-    await player.keys(SELECT.password, DEMO.password);
-    await player.click(SELECT.submit);
+    await signIn(player, DEMO);
     await onScreen(player, CAPTION.registry);
     const names = DEMO.profiles.map((profile) => profile.display_name ?? profile.name);
     for (let i = 0; i < SWITCHES; i += 1) {

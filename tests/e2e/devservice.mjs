@@ -2,6 +2,7 @@
 // log lines on standard error, what it writes to standard output, and its development
 // request journal.
 import { spawn } from "node:child_process";
+import path from "node:path";
 
 import { until } from "../window/launcher.mjs";
 
@@ -11,6 +12,19 @@ if (!DEVSERVICE) throw new Error("TARNWICK_DEVSERVICE must name the development 
 const LISTENING = /^tarnwick-devservice: listening on (http:\/\/\S+\/api) /;
 // "POST /api/runtime/shutdown 200 1.3 ms"
 const REQUEST_LINE = /^(GET|POST|DELETE|PUT|PATCH|OPTIONS|HEAD) (\S+) (\d{3}) /;
+
+// The launcher's environment against `service`, with its data, cache and settings under
+// `home` (the cache folder must exist). Requests wait long enough that only the program's
+// own decisions, never its time-out, end one the test holds.
+export function launcherEnv(service, home) {
+  return {
+    LAUNCHER_REST_API_BASE_URL: service.baseUrl,
+    LAUNCHER_REST_API_TIMEOUT_MS: "120000",
+    XDG_DATA_HOME: path.join(home, "data"),
+    XDG_CACHE_HOME: path.join(home, "cache"),
+    XDG_CONFIG_HOME: path.join(home, "config"),
+  };
+}
 
 export class DevService {
   // `stateDir` survives the process: a second start with it restores the saved session.

@@ -11,8 +11,8 @@ import path from "node:path";
 import { after, test } from "node:test";
 
 import { LauncherSession, makeTempDir, removeTree } from "../window/launcher.mjs";
-import { DevService } from "./devservice.mjs";
-import { Player } from "./player.mjs";
+import { DevService, launcherEnv } from "./devservice.mjs";
+import { Player, signIn } from "./player.mjs";
 
 const SWITCHES = 60;
 const WORLD = JSON.parse(
@@ -86,20 +86,11 @@ test(`${SWITCHES} profile switches release every skin viewer's WebGL context`, {
   mkdirSync(path.join(home, "cache"));
   service = await DevService.start({ stateDir: path.join(home, "service-state"), timeScale: 1 });
   session = await LauncherSession.start({
-    env: {
-      LAUNCHER_REST_API_BASE_URL: service.baseUrl,
-      LAUNCHER_REST_API_TIMEOUT_MS: "120000",
-      XDG_DATA_HOME: path.join(home, "data"),
-      XDG_CACHE_HOME: path.join(home, "cache"),
-      XDG_CONFIG_HOME: path.join(home, "config"),
-    },
+    env: launcherEnv(service, home),
   });
   const player = new Player(session, { screenshots: path.join(home, "screenshots") });
 
-  await player.find(".login-gate");
-  await player.keys("input#username", DEMO.login);
-  await player.keys("input#password", DEMO.password);
-  await player.click("form.login-gate__form button[type=submit]");
+  await signIn(player, DEMO);
   await player.screen({ caption: "Личные дела", content: ".profiles-scene" });
   const names = DEMO.profiles.map((profile) => profile.display_name ?? profile.name);
   await player.find(PREVIEW);

@@ -15,8 +15,8 @@ import path from "node:path";
 import { after, test } from "node:test";
 
 import { LauncherSession, makeTempDir, removeTree, sleep, until } from "../window/launcher.mjs";
-import { DevService } from "./devservice.mjs";
-import { Player } from "./player.mjs";
+import { DevService, launcherEnv } from "./devservice.mjs";
+import { Player, signIn } from "./player.mjs";
 import { processTree } from "./process_memory.mjs";
 
 const MINUTES = Number(process.env.TARNWICK_SOAK_MINUTES || 30);
@@ -135,21 +135,12 @@ test(`the progress and journal screens stay responsive and bounded for ${MINUTES
     options: ["--game-run-seconds", String(MINUTES * 60 + 300), "--game-log-rate", rate.toFixed(3)],
   });
   session = await LauncherSession.start({
-    env: {
-      LAUNCHER_REST_API_BASE_URL: service.baseUrl,
-      LAUNCHER_REST_API_TIMEOUT_MS: "120000",
-      XDG_DATA_HOME: path.join(home, "data"),
-      XDG_CACHE_HOME: path.join(home, "cache"),
-      XDG_CONFIG_HOME: path.join(home, "config"),
-    },
+    env: launcherEnv(service, home),
   });
   const player = new Player(session, { screenshots: path.join(home, "screenshots") });
 
   // Signed in, the sector's cockpit, debug mode on, launch.
-  await player.find(".login-gate");
-  await player.keys("input#username", DEMO.login);
-  await player.keys("input#password", DEMO.password);
-  await player.click("form.login-gate__form button[type=submit]");
+  await signIn(player, DEMO);
   await player.screen(SCREEN.registry);
   await player.click(SELECT.continueToSectors);
   await player.screen(SCREEN.sectors);
