@@ -1,6 +1,8 @@
 // The scriptable loopback peer; see test_peer.h.
 #include "test_peer.h"
 
+#include <sys/socket.h>
+
 #include <stdexcept>
 
 namespace tarnwick::testing {
@@ -26,8 +28,20 @@ TestPeer::TestPeer() {
   };
   server_.Get(".*", handler);
   server_.Post(".*", handler);
+  // The packaged cpp-httplib listens with a backlog of 5: a burst of new connections (a
+  // hundred commands at once) would lose SYNs and wait seconds for their retransmission,
+  // past a test's time-out on a loaded machine. Listening again on the same socket raises
+  // the backlog.
+  int listening = -1;
+  server_.set_socket_options([&listening](int socket) {
+    const int on = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    listening = socket;
+  });
   port_ = server_.bind_to_any_port("127.0.0.1");
-  if (port_ <= 0) throw std::runtime_error("test peer: cannot bind 127.0.0.1");
+  if (port_ <= 0 || listening < 0 || ::listen(listening, 1024) != 0) {
+    throw std::runtime_error("test peer: cannot bind 127.0.0.1");
+  }
   listener_ = std::thread([this] { server_.listen_after_bind(); });
   // The socket accepts connections from bind on, but stop() is only heard once the
   // accept loop runs: wait for it so a peer stopped at once really stops.
