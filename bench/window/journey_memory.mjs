@@ -13,6 +13,7 @@ import { parseArgs } from "node:util";
 
 import { DevService, launcherEnv } from "../../tests/e2e/devservice.mjs";
 import { Player, signIn } from "../../tests/e2e/player.mjs";
+import { SCREEN, SELECT } from "../../tests/e2e/screens.mjs";
 import { LauncherSession, makeTempDir, removeTree, sleep, until } from "../../tests/window/launcher.mjs";
 import { treeMemory } from "./proc_memory.mjs";
 import { median, round } from "./stats.mjs";
@@ -36,26 +37,11 @@ const WORLD = JSON.parse(
 );
 const DEMO = WORLD.users.find((user) => user.login === "demo");
 
-const SELECT = {
-  submit: "form.login-gate__form button[type=submit]",
+// Elements only this run needs, beside the scenarios' shared ones.
+const PICK = {
   profile: ".profile-citizen",
-  continueToSectors: 'button[aria-label="Продолжить. Войти в сектор"]',
   route: ".server-route",
-  openCockpit: 'button[aria-label="Продолжить. Открыть пульт"]',
-  controlPanel: 'button[aria-label="Пульт. RAM / Java"]',
-  debugSwitch: 'button[role=switch][aria-label="Режим отладки лаунчера"]',
-  back: 'button[aria-label="Назад"]',
-  play: 'button[aria-label="Играть. Запустить сектор"]',
-  journalLog: 'pre[aria-label="Журнал запуска"]',
   preview: 'canvas[data-testid="skin-preview"]',
-};
-const CAPTION = {
-  gate: "Пропускной терминал",
-  registry: "Личные дела",
-  sectors: "Секторы государства",
-  cockpit: "Пульт сектора",
-  settings: "Настройки",
-  journal: "Журнал системы",
 };
 
 function memoryFigure(pid) {
@@ -84,32 +70,32 @@ async function journeyOnce(runIndex) {
   });
   const player = new Player(session, { screenshots: path.join(home, "pictures") });
   try {
-    await onScreen(player, CAPTION.gate);
+    await onScreen(player, SCREEN.gate.caption);
     await player.find(SELECT.submit);
     await sleep(SETTLE_MS);
     const atGate = memoryFigure(session.pid());
 
     await signIn(player, DEMO);
-    await onScreen(player, CAPTION.registry);
+    await onScreen(player, SCREEN.registry.caption);
     const names = DEMO.profiles.map((profile) => profile.display_name ?? profile.name);
     for (let i = 0; i < SWITCHES; i += 1) {
-      await player.click(SELECT.profile, { text: names[i % names.length] });
-      await player.find(SELECT.preview);
+      await player.click(PICK.profile, { text: names[i % names.length] });
+      await player.find(PICK.preview);
     }
     await player.click(SELECT.continueToSectors);
-    await onScreen(player, CAPTION.sectors);
-    await player.click(SELECT.route);
+    await onScreen(player, SCREEN.sectors.caption);
+    await player.click(PICK.route);
     await player.click(SELECT.openCockpit);
-    await onScreen(player, CAPTION.cockpit);
+    await onScreen(player, SCREEN.cockpit.caption);
     await player.click(SELECT.controlPanel);
-    await onScreen(player, CAPTION.settings);
+    await onScreen(player, SCREEN.settings.caption);
     if ((await player.attribute(SELECT.debugSwitch, "aria-checked")) !== "true") {
       await player.click(SELECT.debugSwitch);
     }
     await player.click(SELECT.back);
-    await onScreen(player, CAPTION.cockpit);
+    await onScreen(player, SCREEN.cockpit.caption);
     await player.click(SELECT.play);
-    await onScreen(player, CAPTION.journal);
+    await onScreen(player, SCREEN.journal.caption);
     // The game runs and ends by itself; the journal shows its last line rewritten.
     await until(
       () =>
@@ -119,7 +105,7 @@ async function journeyOnce(runIndex) {
       120000,
     );
     await player.click(SELECT.back);
-    await onScreen(player, CAPTION.cockpit);
+    await onScreen(player, SCREEN.cockpit.caption);
     await sleep(SETTLE_MS);
     const afterJourney = memoryFigure(session.pid());
     console.log(

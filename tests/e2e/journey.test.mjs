@@ -12,6 +12,7 @@ import { after, describe, test } from "node:test";
 import { LauncherSession, makeTempDir, removeTree } from "../window/launcher.mjs";
 import { DevService } from "./devservice.mjs";
 import { KEY, PATIENCE_MS, Player, clipboardText } from "./player.mjs";
+import { SCREEN, SELECT } from "./screens.mjs";
 
 // Service clock speed: a launch then runs through its download in a few seconds and the
 // game "runs" long enough for the journal's buttons.
@@ -66,45 +67,6 @@ const FIRST_JOURNAL_LINES = [
 
 // The boot's captions up to its first request to the service.
 const BOOT_CAPTIONS = ["Инициализация терминала…", "Синхронизация с runtime API…", "Загрузка протоколов авторизации…"];
-
-// Each screen: its caption in the title bar and its own content.
-const SCREEN = {
-  gate: { caption: "Пропускной терминал", content: ".login-gate" },
-  registry: { caption: "Личные дела", content: ".profiles-scene" },
-  sectors: { caption: "Секторы государства", content: ".server-picker" },
-  cockpit: { caption: "Пульт сектора", content: ".sector-cockpit" },
-  settings: { caption: "Настройки", content: ".control-panel__body" },
-  modules: { caption: "Модули", content: ".modules__body" },
-  progress: { caption: "Снабжение сектора", content: ".launch-progress" },
-  journal: { caption: "Журнал системы", content: ".launch-journal" },
-};
-
-const SELECT = {
-  submit: "form.login-gate__form button[type=submit]",
-  login: "input#username",
-  password: "input#password",
-  method: "select#auth-method",
-  remember: 'button[role=switch][aria-label="Сохранить пропуск"]',
-  back: 'button[aria-label="Назад"]',
-  close: 'button[aria-label="Закрыть окно"]',
-  profileButton: "button.profile-menu__button",
-  menuItem: '[role=menu] [role=menuitem]',
-  continueToSectors: 'button[aria-label="Продолжить. Войти в сектор"]',
-  openCockpit: 'button[aria-label="Продолжить. Открыть пульт"]',
-  controlPanel: 'button[aria-label="Пульт. RAM / Java"]',
-  modules: 'button[aria-label="Модули. Сборка"]',
-  play: 'button[aria-label="Играть. Запустить сектор"]',
-  slider: 'input[type=range][aria-label="Оперативная память"]',
-  memoryMeta: ".memory-panel .terminal-meta",
-  debugSwitch: 'button[role=switch][aria-label="Режим отладки лаунчера"]',
-  fullscreenSwitch: 'button[role=switch][aria-label="Флаг: Полный экран"]',
-  moduleSwitch: (name) => `button[role=switch][aria-label="Модуль: ${name}"]`,
-  save: ".settings-footer__button",
-  gauge: ".launch-progress [role=progressbar]",
-  journalLog: 'pre[aria-label="Журнал запуска"]',
-  journalButtons: ".launch-journal__buttons button",
-  toast: ".terminal-toast",
-};
 
 // One ordered scenario: once a step fails, the later ones are skipped (they would only
 // fail for the same reason).

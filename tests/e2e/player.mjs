@@ -16,6 +16,7 @@ export const KEY = {
   ARROW_RIGHT: "\uE014",
   BACKSPACE: "\uE003",
   END: "\uE010",
+  HOME: "\uE011",
 };
 
 // Finds the first shown element matching `selector` whose text contains `text` (when

@@ -16,7 +16,8 @@ import { after, test } from "node:test";
 
 import { LauncherSession, makeTempDir, removeTree, sleep, until } from "../window/launcher.mjs";
 import { DevService, launcherEnv } from "./devservice.mjs";
-import { Player, signIn } from "./player.mjs";
+import { KEY, Player, signIn } from "./player.mjs";
+import { SCREEN, SELECT } from "./screens.mjs";
 import { processTree } from "./process_memory.mjs";
 
 const MINUTES = Number(process.env.TARNWICK_SOAK_MINUTES || 30);
@@ -32,27 +33,6 @@ const WORLD = JSON.parse(
 );
 const DEMO = WORLD.users.find((user) => user.login === "demo");
 const BOREALIS = WORLD.sectors.find((sector) => sector.title === "Бореалис");
-
-const KEY = { HOME: "\uE011", END: "\uE010" };
-const SCREEN = {
-  registry: { caption: "Личные дела", content: ".profiles-scene" },
-  sectors: { caption: "Секторы государства", content: ".server-picker" },
-  cockpit: { caption: "Пульт сектора", content: ".sector-cockpit" },
-  settings: { caption: "Настройки", content: ".control-panel__body" },
-  progress: { caption: "Снабжение сектора", content: ".launch-progress" },
-  journal: { caption: "Журнал системы", content: ".launch-journal" },
-};
-const SELECT = {
-  continueToSectors: 'button[aria-label="Продолжить. Войти в сектор"]',
-  openCockpit: 'button[aria-label="Продолжить. Открыть пульт"]',
-  controlPanel: 'button[aria-label="Пульт. RAM / Java"]',
-  debugSwitch: 'button[role=switch][aria-label="Режим отладки лаунчера"]',
-  back: 'button[aria-label="Назад"]',
-  play: 'button[aria-label="Играть. Запустить сектор"]',
-  gauge: ".launch-progress [role=progressbar]",
-  journalLog: 'pre[aria-label="Журнал запуска"]',
-  journalButtons: ".launch-journal__buttons button",
-};
 
 // The game's steady lines end with "tick N", N = 100 + 7 × their index: the number of
 // steady lines up to one of them.
