@@ -31,7 +31,8 @@ describe("AppRoot", () => {
     render(<AppRoot />);
     const inline = await screen.findByText("Сбой инициализации терминала: rest request failed: Couldn't connect to server");
     expect(inline).toHaveAttribute("role", "alert");
-    expect(document.querySelector(".terminal-toast__label")?.textContent).not.toBe("Сбой протокола");
+    const labels = [...document.querySelectorAll(".terminal-toast__label")].map((label) => label.textContent);
+    expect(labels).not.toContain("Сбой протокола");
   });
 
   test("after hydration each keystroke with remember on is persisted, and switching it off removes the login", async () => {

@@ -17,7 +17,13 @@ export async function loadRememberState(vault: PasswordVault = pageVault): Promi
   };
 }
 
+// Every save bumps this; a save whose encryption finishes after a newer save
+// began must not write, or a slow "remember" could store the password after
+// the player had already switched remembering off.
+let latestSave = 0;
+
 export async function saveRememberState(state: RememberState, vault: PasswordVault = pageVault): Promise<void> {
+  const save = ++latestSave;
   writeStored(StorageKeys.remember, state.remember ? "true" : "false");
   if (!state.remember) {
     writeStored(StorageKeys.login, "");
@@ -26,6 +32,7 @@ export async function saveRememberState(state: RememberState, vault: PasswordVau
     return;
   }
   const record = await vault.encryptPassword(state.password);
+  if (save !== latestSave) return;
   writeStored(StorageKeys.login, state.login);
   writeStored(StorageKeys.password, record);
   writeStored(StorageKeys.method, state.methodName);

@@ -109,6 +109,27 @@ describe("remember state", () => {
     });
   });
 
+  test("switching remember off while an earlier save still encrypts leaves no password behind", async () => {
+    const vault = vaultFor();
+    const slowSave = saveRememberState({ remember: true, login: "a", password: "secret", methodName: "m" }, vault);
+    const turnOff = saveRememberState({ remember: false, login: "a", password: "secret", methodName: "m" }, vault);
+    await Promise.all([slowSave, turnOff]);
+    expect(storedKeys()).toMatchObject({
+      [StorageKeys.remember]: "false",
+      [StorageKeys.login]: null,
+      [StorageKeys.password]: null,
+      [StorageKeys.method]: null,
+    });
+  });
+
+  test("of two quick saves the newer password is the one kept", async () => {
+    const vault = vaultFor();
+    const first = saveRememberState({ remember: true, login: "a", password: "old", methodName: "m" }, vault);
+    const second = saveRememberState({ remember: true, login: "a", password: "new", methodName: "m" }, vault);
+    await Promise.all([first, second]);
+    expect(await openRecord(localStorage.getItem(StorageKeys.password)!)).toBe("new");
+  });
+
   test("clearing ends with remember false and loads as the empty state", async () => {
     const vault = vaultFor();
     await saveRememberState({ remember: true, login: "a", password: "b", methodName: "c" }, vault);
