@@ -1,6 +1,6 @@
 // The window host. Threads: everything here runs on the UI thread (the GTK main loop)
 // except post_to_ui, which the I/O thread calls to hand answers and the end of the exit
-// work back; it crosses over through g_main_context_invoke_full.
+// work back; it crosses over through an idle source on the default main context.
 #include "host_gtk/gtk_host.h"
 
 #include <gtk/gtk.h>
@@ -58,15 +58,26 @@ class GtkHost final : public Host {
 
   bool post_to_ui(std::function<void()> task) override {
     if (!loop_running_.load()) return false;
-    // Runs at once when called on the UI thread, otherwise on its next loop iteration.
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
+    GMainContext* ui_context = g_main_context_default();
+    if (g_main_context_is_owner(ui_context)) {
+      task();
+      return true;
+    }
+    // Always queued from other threads: invoking could run the task right here on the I/O
+    // thread whenever the UI thread does not hold the context (between loop iterations
+    // while the window closes), and WebKit objects belong to the UI thread.
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(
+        source,
         [](gpointer data) -> gboolean {
           (*static_cast<std::function<void()>*>(data))();
           return G_SOURCE_REMOVE;
         },
         new std::function<void()>(std::move(task)),
         [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    g_source_attach(source, ui_context);
+    g_source_unref(source);
     return true;
   }
 
@@ -169,16 +180,9 @@ class GtkHost final : public Host {
     const GdkRGBA transparent{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &transparent);
     lock_navigation(view, config_.dev_server_is_app);
-    // A crashed page would leave a frameless window with nothing to close it by: load again.
-    g_signal_connect(
-        view, "web-process-terminated",
-        G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
-          static int reloads = 0;  // a page that always crashes gets three tries
-          if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API && reloads++ < 3) {
-            webkit_web_view_reload(view);
-          }
-        }),
-        nullptr);
+    // A crashed page would leave a frameless window with nothing to close it by: load again,
+    // three times in all; after that the launcher ends with the reason.
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 #if TARNWICK_AUTOMATION
     // The end of a WebDriver session closes the view; the page itself cannot close it.
     g_signal_connect(view, "close", G_CALLBACK(on_view_close), this);
@@ -281,6 +285,20 @@ class GtkHost final : public Host {
     return Outcome::value("null");
   }
 
+  static void on_web_process_terminated(WebKitWebView* view,
+                                        WebKitWebProcessTerminationReason reason, gpointer self) {
+    auto* host = static_cast<GtkHost*>(self);
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    if (host->crash_reloads_ < kReloadsBeforeGivingUp) {
+      ++host->crash_reloads_;
+      webkit_web_view_reload(view);
+      return;
+    }
+    host->on_setup_failure_(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                                ? "the page's web process keeps exceeding its memory limit"
+                                : "the page's web process keeps crashing");
+  }
+
   // After the loop: the window and the web view go first, so the web processes end in an
   // orderly way and local storage reaches the disk.
   void close_window_and_view() {
@@ -301,6 +319,8 @@ class GtkHost final : public Host {
   GMainLoop* loop_ = nullptr;
   std::atomic<bool> loop_running_{false};
   int status_ = 0;
+  static constexpr int kReloadsBeforeGivingUp = 3;
+  int crash_reloads_ = 0;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitWebContext* context_ = nullptr;
