@@ -5,7 +5,7 @@ import { returnToLogin } from "../../app/gate-flows";
 import type { RootState } from "../../app/root-state";
 import type { Screen } from "../../app/screens";
 import { deferred, fakeCommands, fakeRoot } from "../testing/fake-root";
-import { createLaunchPolling, launchSector, pollLaunchState, terminateLaunch } from "./launch-ops";
+import { copyJournal, createLaunchPolling, launchSector, pollLaunchState, terminateLaunch } from "./launch-ops";
 
 describe("launchSector", () => {
   const profiles = [{ id: "p1", title: "Ада", raw: {} }, { id: "p2", title: "", raw: {} }];
@@ -44,6 +44,24 @@ describe("terminateLaunch", () => {
     const root = fakeRoot({ launchState: { canTerminate: true } });
     await terminateLaunch(root, fakeCommands({ terminateLaunch: answer }));
     expect(root.state).toMatchObject({ error, launchState: { canTerminate: true } });
+  });
+});
+
+describe("copyJournal", () => {
+  const lines = ["[INFO] Процесс сектора запущен", "", "line 3"];
+
+  test("writes every line, one per line", async () => {
+    const writeText = vi.fn(async () => {});
+    await copyJournal(lines, { writeText });
+    expect(writeText).toHaveBeenCalledWith("[INFO] Процесс сектора запущен\n\nline 3");
+  });
+
+  test.each([
+    ["a refused write", { writeText: vi.fn(() => Promise.reject(new DOMException("denied", "NotAllowedError"))) }],
+    ["a write that throws at once", { writeText: vi.fn(() => { throw new TypeError("no document focus"); }) }],
+    ["no clipboard", undefined],
+  ])("%s is ignored", async (_case, clipboard) => {
+    await expect(copyJournal(lines, clipboard)).resolves.toBeUndefined();
   });
 });
 

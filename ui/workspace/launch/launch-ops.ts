@@ -1,5 +1,5 @@
-// Launching the opened sector, polling its launch state, stopping it, and the loop that
-// polls while the progress or journal screen is shown.
+// Launching the opened sector, polling its launch state, stopping it, copying the journal,
+// and the loop that polls while the progress or journal screen is shown.
 import type { RootPort } from "../../app/root-state";
 import type { Screen } from "../../app/screens";
 import type { Commands } from "../../ipc/commands";
@@ -21,6 +21,21 @@ export async function launchSector(port: RootPort, api: Commands): Promise<void>
   }
   port.set({ error: "", launchState: null });
   port.openScene("download");
+}
+
+export type ClipboardWriter = Pick<Clipboard, "writeText">;
+
+// Copies the journal's display lines, one per line. Failures are ignored: there is
+// nothing useful to tell the user, and a page without clipboard access has none.
+export async function copyJournal(
+  lines: readonly string[],
+  clipboard: ClipboardWriter | undefined = globalThis.navigator?.clipboard,
+): Promise<void> {
+  try {
+    await clipboard?.writeText(lines.join("\n"));
+  } catch {
+    // refused or unavailable
+  }
 }
 
 const POLLED_SCREENS: readonly Screen[] = ["download", "debug"];
