@@ -2,8 +2,10 @@
 import { act, fireEvent, render, renderHook, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 
+import { LoginGate } from "../gate/LoginGate";
 import { useTransientFlag } from "../gate/use-transient-flag";
 import { installScriptedBridge } from "../tests/scripted-bridge";
+import { ErrorToast } from "./ErrorToast";
 import { menuKeyStep } from "./menu-keys";
 import { ProfileMenu } from "./ProfileMenu";
 import { initTheme, isDarkTheme } from "./theme";
@@ -154,6 +156,49 @@ describe("notice timing", () => {
     // An empty text hides at once.
     rerender({ value: "" });
     expect(result.current).toBe(false);
+  });
+
+  // Both notices rendered as the page renders them, keyed by the failure text they show.
+  const gateNotice = (error: string) => (
+    <LoginGate
+      methods={[]}
+      methodName=""
+      login=""
+      password=""
+      remember={false}
+      loading={false}
+      error={error}
+      onMethodChange={vi.fn()}
+      onLoginChange={vi.fn()}
+      onPasswordChange={vi.fn()}
+      onRememberChange={vi.fn()}
+      onSubmit={vi.fn()}
+    />
+  );
+  const errorNotice = (error: string) => <ErrorToast error={error} />;
+
+  test.each([
+    ["the gate's notice", 4000, "Сбой авторизации", gateNotice],
+    ["the error notice", 4200, "Сбой протокола", errorNotice],
+  ])("%s shows for %i ms with the label %s and the failure text", (_name, duration, label, view) => {
+    const labels = () => [...document.querySelectorAll(".terminal-toast__label")].map((node) => node.textContent);
+    const messages = () => [...document.querySelectorAll(".terminal-toast__message")].map((node) => node.textContent);
+    const { rerender } = render(view(""));
+    expect(labels()).toEqual([]);
+
+    rerender(view("Сбой связи с сектором"));
+    expect(labels()).toEqual([label]);
+    expect(messages()).toEqual(["Сбой связи с сектором"]);
+    act(() => vi.advanceTimersByTime(duration - 1));
+    expect(labels()).toEqual([label]);
+    act(() => vi.advanceTimersByTime(1));
+    expect(labels()).toEqual([]);
+
+    // The same text again is no change; a different one shows the notice anew.
+    rerender(view("Сбой связи с сектором"));
+    expect(labels()).toEqual([]);
+    rerender(view("Сбой запуска сектора"));
+    expect(messages()).toEqual(["Сбой запуска сектора"]);
   });
 });
 

@@ -186,21 +186,20 @@ describe("ProgressScreen", () => {
 
 describe("JournalScreen", () => {
   test("shows the newest 26 lines and copies all of them", () => {
-    const writeText = vi.fn(async () => {});
-    Object.defineProperty(navigator, "clipboard", { value: { writeText }, configurable: true });
+    const onCopy = vi.fn();
     const logs = Array.from({ length: 30 }, (_, index) => `line ${index + 1}`);
-    render(<JournalScreen launchState={{ logs, canTerminate: true, launcherInfo: "v2" }} onTerminate={vi.fn()} />);
+    render(<JournalScreen launchState={{ logs, canTerminate: true, launcherInfo: "v2" }} onTerminate={vi.fn()} onCopy={onCopy} />);
     const log = screen.getByLabelText("Журнал запуска");
     expect(log.textContent!.split("\n")).toEqual(logs.slice(4));
     expect(screen.getByText("Активен")).toBeInTheDocument();
     expect(screen.getByText("v2")).toBeInTheDocument();
     expect(screen.getByText("Нет данных")).toBeInTheDocument();
     fireEvent.click(screen.getByRole("button", { name: "Копировать" }));
-    expect(writeText).toHaveBeenCalledWith(logs.join("\n"));
+    expect(onCopy).toHaveBeenCalledWith(logs);
   });
 
   test("an empty log reads Пусто and waits", () => {
-    render(<JournalScreen launchState={{ logs: [null, "  "], message: "ждём" }} onTerminate={vi.fn()} />);
+    render(<JournalScreen launchState={{ logs: [null, "  "], message: "ждём" }} onTerminate={vi.fn()} onCopy={vi.fn()} />);
     expect(screen.getByLabelText("Журнал запуска")).toHaveTextContent("Пусто");
     expect(screen.getByText("Ожидание")).toBeInTheDocument();
     expect(screen.getByText("ждём")).toBeInTheDocument();

@@ -8,7 +8,7 @@ import type { WorkspaceContext } from "../app/screen-entry";
 import { writeLastProfile } from "../storage/last-profile";
 import { JournalScreen } from "./launch/JournalScreen";
 import { ProgressScreen } from "./launch/ProgressScreen";
-import { launchSector, terminateLaunch } from "./launch/launch-ops";
+import { copyJournal, launchSector, terminateLaunch } from "./launch/launch-ops";
 import { ProfilesScreen } from "./profiles/ProfilesScreen";
 import { continueWithProfile } from "./profiles/profile-ops";
 import { SectorCockpit } from "./sectors/SectorCockpit";
@@ -89,7 +89,13 @@ export function screenBody(scene: WorkspaceScreen, ctx: WorkspaceContext): React
     case "download":
       return <ProgressScreen launchState={state.launchState} onCancel={() => void terminateLaunch(port, api)} />;
     case "debug":
-      return <JournalScreen launchState={state.launchState} onTerminate={() => void terminateLaunch(port, api)} />;
+      return (
+        <JournalScreen
+          launchState={state.launchState}
+          onTerminate={() => void terminateLaunch(port, api)}
+          onCopy={(lines) => void copyJournal(lines)}
+        />
+      );
   }
 }
 

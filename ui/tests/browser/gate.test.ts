@@ -162,21 +162,36 @@ describe("login gate in the browser", () => {
     expect(calls[5].args).toEqual({ payload: { login: "Gravik1337", password: "пароль-42", methodName: "std" } });
   });
 
-  test("Escape inside the login field does nothing while Escape on the registry returns to the gate", async () => {
-    await open(BASE);
+  test("Escape inside the profile menu closes the menu and keeps the registry; outside it returns to the gate", async () => {
+    const citizens = ok([
+      { id: "p-1", display_name: "Ада" },
+      { id: "p-2", display_name: "Борис" },
+    ]);
+    await open({ ...BASE, login_get_profiles_by_uuid: citizens, login_get_current_user_profiles: citizens, login_fetch_profiles: citizens });
     await gateCaption().waitFor();
     await preloaderGone();
     await page.getByRole("button", { name: "Войти. Проверить пропуск" }).click();
-    await registry().waitFor({ state: "attached" });
+    const registryCaption = page.locator(".window-frame__caption", { hasText: "Личные дела" });
+    await registryCaption.waitFor();
+    // Two citizens and none remembered: nothing is chosen until one is clicked.
+    await page.locator(".profile-citizen", { hasText: /Ада/i }).click();
+    const menuButton = page.getByRole("button", { name: "Личное дело гражданина" });
+    await menuButton.click();
+    const menu = page.getByRole("menu", { name: "Меню профиля" });
+    await menu.waitFor();
+    const focusedRole = () => page.evaluate(() => document.activeElement?.getAttribute("role") ?? null);
+    await expect.poll(focusedRole, WAIT).toBe("menuitem");
 
-    await page.locator("body").press("Escape");
+    await page.keyboard.press("Escape");
+    await menu.waitFor({ state: "detached" });
+    await expect.poll(() => menuButton.evaluate((button) => button === document.activeElement), WAIT).toBe(true);
+    expect(await menuButton.getAttribute("aria-expanded")).toBe("false");
+    expect(await registryCaption.count()).toBe(1);
+    expect(await gateCaption().count()).toBe(0);
+
+    // The same key with the menu closed leaves the registry, without the exit command.
+    await page.keyboard.press("Escape");
     await gateCaption().waitFor();
-
-    await loginField().fill("typed");
-    await loginField().press("Escape");
-    await loginField().press("Escape");
-    expect(await loginField().inputValue()).toBe("typed");
-    expect(await gateCaption().count()).toBe(1);
     const exits = (await bridgeCalls(page)).filter((call) => call.cmd === "login_user_exit");
     expect(exits).toEqual([]);
   });

@@ -142,6 +142,9 @@ async function shot(name: string): Promise<void> {
   await page.screenshot({ path: join(screenshotDir(), `workspace-${name}.png`) });
 }
 
+// Resolves after two animation frames, by which a key's screen change has been drawn.
+const nextFrames = () => page.evaluate(() => new Promise<void>((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
+
 // The colour of one pixel of a 2D canvas, read in the page.
 async function pixel(selector: string, x: number, y: number): Promise<number[]> {
   return page.locator(selector).first().evaluate(
@@ -292,10 +295,14 @@ describe("workspace in the browser", () => {
     await expect.poll(async () => (await calls("login_save_runtime_settings")).map((call) => call.args)).toEqual([{ payload: { debugEnabled: true } }]);
     await shot("control-panel");
 
-    // Escape inside the slider stays; elsewhere it leads back to the cockpit.
-    await page.getByRole("slider", { name: "Оперативная память" }).focus();
-    await page.keyboard.press("Escape");
-    await caption("Настройки").waitFor();
+    // Escape inside the slider or the Java select stays; elsewhere it leads back to the cockpit.
+    for (const field of [page.getByRole("slider", { name: "Оперативная память" }), page.getByRole("combobox", { name: "Исполнительная среда Java" })]) {
+      await field.focus();
+      await page.keyboard.press("Escape");
+      await nextFrames();
+      expect(await caption("Настройки").count()).toBe(1);
+      expect(await caption("Пульт сектора").count()).toBe(0);
+    }
     await page.locator(".settings-row__title").first().click();
     await page.keyboard.press("Escape");
     await caption("Пульт сектора").waitFor();

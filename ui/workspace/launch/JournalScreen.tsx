@@ -10,18 +10,14 @@ import { StopButton } from "./StopButton";
 import { extendDisplayLines, journalWindow, readLaunchState, type JournalLines } from "./launch-state";
 import "./launch.css";
 
-export type JournalScreenProps = { launchState: JsonRecord | null; onTerminate: () => void };
+// `onCopy` gets every display line, not only the ones in view.
+export type JournalScreenProps = {
+  launchState: JsonRecord | null;
+  onTerminate: () => void;
+  onCopy: (lines: readonly string[]) => void;
+};
 
-// Clipboard failures are ignored: there is nothing useful to tell the user.
-function copyLines(lines: string[]): void {
-  try {
-    navigator.clipboard.writeText(lines.join("\n")).catch(() => {});
-  } catch {
-    // no clipboard in this context
-  }
-}
-
-export function JournalScreen({ launchState, onTerminate }: JournalScreenProps) {
+export function JournalScreen({ launchState, onTerminate, onCopy }: JournalScreenProps) {
   const state = readLaunchState(launchState);
   // Rewritten only when a new log list arrives, and then only the entries it added.
   const journal = useRef<JournalLines | null>(null);
@@ -48,7 +44,7 @@ export function JournalScreen({ launchState, onTerminate }: JournalScreenProps) 
           <span className="launch-journal__message">{state.message || "Нет данных"}</span>
         </div>
         <div className="launch-journal__buttons">
-          <Button variant="outline" size="sm" onClick={() => copyLines(lines)}>
+          <Button variant="outline" size="sm" onClick={() => onCopy(lines)}>
             <Copy aria-hidden="true" />
             Копировать
           </Button>

@@ -1,10 +1,11 @@
 // Launch, poll and stop over a fake root, and the polling loop under fake timers.
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 
+import { returnToLogin } from "../../app/gate-flows";
 import type { RootState } from "../../app/root-state";
 import type { Screen } from "../../app/screens";
 import { deferred, fakeCommands, fakeRoot } from "../testing/fake-root";
-import { createLaunchPolling, launchSector, pollLaunchState, terminateLaunch } from "./launch-ops";
+import { copyJournal, createLaunchPolling, launchSector, pollLaunchState, terminateLaunch } from "./launch-ops";
 
 describe("launchSector", () => {
   const profiles = [{ id: "p1", title: "Ада", raw: {} }, { id: "p2", title: "", raw: {} }];
@@ -46,6 +47,24 @@ describe("terminateLaunch", () => {
   });
 });
 
+describe("copyJournal", () => {
+  const lines = ["[INFO] Процесс сектора запущен", "", "line 3"];
+
+  test("writes every line, one per line", async () => {
+    const writeText = vi.fn(async () => {});
+    await copyJournal(lines, { writeText });
+    expect(writeText).toHaveBeenCalledWith("[INFO] Процесс сектора запущен\n\nline 3");
+  });
+
+  test.each([
+    ["a refused write", { writeText: vi.fn(() => Promise.reject(new DOMException("denied", "NotAllowedError"))) }],
+    ["a write that throws at once", { writeText: vi.fn(() => { throw new TypeError("no document focus"); }) }],
+    ["no clipboard", undefined],
+  ])("%s is ignored", async (_case, clipboard) => {
+    await expect(copyJournal(lines, clipboard)).resolves.toBeUndefined();
+  });
+});
+
 describe("pollLaunchState", () => {
   test.each<[string, Record<string, unknown>, Screen[], string]>([
     ["debug and running opens the journal", { debugEnabled: true, status: "running" }, ["debug"], ""],
@@ -70,10 +89,16 @@ describe("pollLaunchState", () => {
     expect(root.state).toMatchObject({ launchState: { stage: "hashing" }, error: "" });
   });
 
-  test("an answer after cancellation is dropped", async () => {
-    const root = fakeRoot({ scene: "download", launchState: { stage: "hashing" } });
-    await pollLaunchState(root, fakeCommands({ getLaunchState: { debugEnabled: true, status: "running", stage: "x" } }), () => false);
-    expect(root.state.launchState).toEqual({ stage: "hashing" });
+  test.each<[string, Screen, boolean]>([
+    ["its loop was cancelled", "download", false],
+    ["the screen is now the cockpit", "serverDetails", true],
+    ["the screen is now the login gate", "login", true],
+    ["the screen is now the registry", "profiles", true],
+  ])("an answer is dropped when %s", async (_case, scene, live) => {
+    const root = fakeRoot({ scene, launchState: { stage: "hashing" } });
+    const answer = { debugEnabled: true, status: "error", error: "late", stage: "x" };
+    await pollLaunchState(root, fakeCommands({ getLaunchState: answer }), () => live);
+    expect(root.state).toMatchObject({ scene, launchState: { stage: "hashing" }, error: "" });
     expect(root.scenes).toEqual([]);
   });
 });
@@ -165,6 +190,19 @@ describe("polling loop", () => {
     slow.resolve({ stage: "download", debugEnabled: true, status: "running", error: "boom" });
     await vi.advanceTimersByTimeAsync(0);
     expect(root.state).toMatchObject({ scene: "serverDetails", launchState: { stage: "hashing" }, error: "" });
+  });
+
+  // Sign-out changes the screen through the root alone; the loop hears of it only
+  // after the render, so the late answer meets a loop that is still live.
+  test("a late answer after sign-out neither restores the launch state nor opens the journal", async () => {
+    const slow = deferred();
+    const { root } = wiredLoop({ launchState: { stage: "hashing" } }, () => slow.promise);
+    root.openScene("download");
+    returnToLogin({ port: root, guards: { autoContinuedProfileId: "" } });
+    slow.resolve({ stage: "running", debugEnabled: true, status: "running" });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(root.state).toMatchObject({ scene: "login", launchState: null });
+    expect(root.scenes).toEqual(["download"]);
   });
 
   test("a late answer of the previous loop is discarded after a restart", async () => {

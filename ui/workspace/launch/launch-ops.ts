@@ -1,5 +1,5 @@
-// Launching the opened sector, polling its launch state, stopping it, and the loop that
-// polls while the progress or journal screen is shown.
+// Launching the opened sector, polling its launch state, stopping it, copying the journal,
+// and the loop that polls while the progress or journal screen is shown.
 import type { RootPort } from "../../app/root-state";
 import type { Screen } from "../../app/screens";
 import type { Commands } from "../../ipc/commands";
@@ -23,8 +23,29 @@ export async function launchSector(port: RootPort, api: Commands): Promise<void>
   port.openScene("download");
 }
 
-// One poll. `isLive` turns false once the loop that sent it was cancelled; its answer
-// is then dropped. A failed poll leaves the last state shown.
+export type ClipboardWriter = Pick<Clipboard, "writeText">;
+
+// Copies the journal's display lines, one per line. Failures are ignored: there is
+// nothing useful to tell the user, and a page without clipboard access has none.
+export async function copyJournal(
+  lines: readonly string[],
+  clipboard: ClipboardWriter | undefined = globalThis.navigator?.clipboard,
+): Promise<void> {
+  try {
+    await clipboard?.writeText(lines.join("\n"));
+  } catch {
+    // refused or unavailable
+  }
+}
+
+const POLLED_SCREENS: readonly Screen[] = ["download", "debug"];
+
+// One poll. Its answer is dropped once the loop that sent it was cancelled (`isLive`
+// false) or the progress or journal screen is no longer shown. The loop is cancelled by
+// an effect after the render, so a screen change made outside a click (sign-out after
+// the exit command) leaves a gap in which only the screen check stops a late answer
+// from putting the launch state back or opening the journal. A failed poll leaves the
+// last state shown.
 export async function pollLaunchState(port: RootPort, api: Commands, isLive: () => boolean): Promise<void> {
   let answer: unknown;
   try {
@@ -32,7 +53,7 @@ export async function pollLaunchState(port: RootPort, api: Commands, isLive: () 
   } catch {
     return;
   }
-  if (!isLive()) return;
+  if (!isLive() || !POLLED_SCREENS.includes(port.get().scene)) return;
   const state = isRecord(answer) ? answer : null;
   port.set({ launchState: state });
   if (state === null) return;
@@ -50,8 +71,6 @@ export async function terminateLaunch(port: RootPort, api: Commands): Promise<vo
     port.set({ error: PROTOCOL_FAILURE });
   }
 }
-
-const POLLED_SCREENS: readonly Screen[] = ["download", "debug"];
 
 export type LaunchPolling = {
   // Tells the loop which screen is shown; a change of screen ends the running loop

@@ -2,18 +2,20 @@
 // the profile id, so a new highlight rebuilds them: typing restarts and a new viewer is
 // made (the old one is released with its card).
 import { User } from "lucide-react";
+import { useReducedMotion } from "motion/react";
 import type { SkinViewer } from "skinview3d";
 
 import type { ProfileEntry } from "../../app/root-state";
 import { TypedText } from "../../components/TypedText";
 import { SkinPreview } from "./SkinPreview";
 import { profileCape, profileSkin, shortId } from "./profile-entry";
-import { startWalking } from "./walking-pose";
-
-const onViewerReady = (viewer: SkinViewer) => void startWalking(viewer);
+import { poseViewer } from "./walking-pose";
 
 export function PassportCard({ profile }: { profile: ProfileEntry }) {
   const skin = profileSkin(profile);
+  // Read when the viewer is made; a card is rebuilt on every change of highlight.
+  const reducedMotion = useReducedMotion() === true;
+  const onViewerReady = (viewer: SkinViewer) => void poseViewer(viewer, reducedMotion);
   return (
     <div className="profile-passport__card">
       <div className="profile-skinviewer">

@@ -1,8 +1,11 @@
-// The skin viewer's life: one viewer per preview, updates and release of its context.
+// The skin viewer's life: one viewer per preview, updates and release of its context;
+// the pose a fresh viewer gets.
+import { WalkingAnimation } from "skinview3d";
 import { describe, expect, test, vi } from "vitest";
 
 import { deferred } from "../testing/fake-root";
 import { SkinPreviewController, type PreviewViewer } from "./skin-preview-controller";
+import { poseViewer, type PosedViewer } from "./walking-pose";
 
 function fakeViewer() {
   const loseContext = vi.fn();
@@ -103,5 +106,21 @@ describe("SkinPreviewController", () => {
     await new SkinPreviewController(canvas, options, async () => () => viewer).start(onReady);
     await Promise.resolve();
     expect(onReady).toHaveBeenCalled();
+  });
+});
+
+describe("poseViewer", () => {
+  const posed = (disposed = false) =>
+    ({ controls: { enableRotate: true, enableZoom: true, enablePan: true }, animation: null, disposed }) as unknown as PosedViewer;
+
+  test.each([
+    ["walks when motion is allowed", false, false, true],
+    ["stands still when the system asks for reduced motion", true, false, false],
+    ["gives a viewer disposed meanwhile no animation", false, true, false],
+  ])("%s", async (_case, reducedMotion, disposed, walks) => {
+    const viewer = posed(disposed);
+    await poseViewer(viewer, reducedMotion);
+    expect(viewer.animation instanceof WalkingAnimation).toBe(walks);
+    expect(viewer.controls).toMatchObject({ enableRotate: false, enableZoom: false, enablePan: false });
   });
 });

@@ -81,4 +81,21 @@ describe("openSector", () => {
     expect(root.state.selectedServer?.id).toBe("b");
     expect(root.scenes).toEqual(["serverDetails"]);
   });
+
+  // A plain click on another route while the answer is on its way moves the selection.
+  test.each([
+    ["an answer", { uuid: "a", title: "A" }],
+    ["a failure", new Error("rest response failed: 500")],
+  ])("%s for a sector no longer selected is dropped and the list stays", async (_case, answer) => {
+    const slow = deferred();
+    const root = fakeRoot({ scene: "serverSelect", selectedServer: null });
+    const api = fakeCommands({ getServerByUuid: () => slow.promise });
+    const open = openSector(root, api, "a");
+    root.set({ selectedServerId: "b" });
+    if (answer instanceof Error) slow.reject(answer.message);
+    else slow.resolve(answer);
+    await open;
+    expect(root.state).toMatchObject({ scene: "serverSelect", selectedServerId: "b", selectedServer: null, error: "" });
+    expect(root.scenes).toEqual([]);
+  });
 });

@@ -26,8 +26,12 @@ export async function loadSectors(port: RootPort, api: Commands): Promise<void> 
   port.openScene("serverSelect");
 }
 
-// Fetches one sector by id and opens its cockpit. An answer for a sector that is no
-// longer the selected one (a later open overtook it) is dropped.
+// Fetches one sector by id and opens its cockpit. The answer, or its failure, is dropped
+// when the selected sector changed while it was on its way: either a later open of
+// another sector overtook it, or the user simply clicked another route on the list. The
+// cockpit, the launch and the settings all address `selectedServerId`, so opening the
+// cockpit of the sector asked for first would show one sector while every action went to
+// another. The list stays shown with the new route highlighted, and "Продолжить" opens it.
 export async function openSector(port: RootPort, api: Commands, id: string): Promise<void> {
   if (id === "") return;
   port.set({ selectedServerId: id });
