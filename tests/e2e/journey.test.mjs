@@ -65,6 +65,9 @@ const FIRST_JOURNAL_LINES = [
   "[INFO] Процесс сектора запущен",
 ];
 
+// How many of the last lines the journal shows.
+const JOURNAL_WINDOW = 26;
+
 // The boot's captions up to its first request to the service.
 const BOOT_CAPTIONS = ["Инициализация терминала…", "Синхронизация с runtime API…", "Загрузка протоколов авторизации…"];
 
@@ -158,7 +161,9 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
   });
 
   step("1. a cold start boots with its captions and ends on the gate", async () => {
-    service = await DevService.start({ stateDir, timeScale: TIME_SCALE });
+    // A steady line a second from the running game takes the journal past what it shows,
+    // so the copy can tell all lines from the visible ones.
+    service = await DevService.start({ stateDir, timeScale: TIME_SCALE, options: ["--game-log-rate", "1"] });
     services.push(service);
     // Held service: the boot stops at its first request, the method list.
     service.hold();
@@ -483,13 +488,19 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
 
     await player.screen(SCREEN.journal);
     await player.find(SELECT.journalLog, { text: "[INFO] Процесс сектора запущен" });
-    const shown = (await player.script("return document.querySelector(arguments[0]).textContent", [SELECT.journalLog])).split("\n");
-    assert.deepEqual(shown.slice(0, FIRST_JOURNAL_LINES.length), FIRST_JOURNAL_LINES);
+    const shownLines = async () =>
+      (await player.script("return document.querySelector(arguments[0]).textContent", [SELECT.journalLog])).split("\n");
+    const shown = await shownLines();
     assert.ok(!shown.some((line) => line.includes("\u001b") || line.startsWith("Download stage:")), shown.join("\n"));
     await player.find(".launch-journal__pills", { text: "Активен" });
     await player.find(".launch-journal__pills", { text: `tarnwick-devservice · ${BOREALIS.title}` });
     await player.screenshot("journal");
 
+    // Once the first line has scrolled out of the journal's window, copy.
+    const beforeCopy = await player.waitFor(async () => {
+      const lines = await shownLines();
+      return lines.length === JOURNAL_WINDOW && lines[0] !== FIRST_JOURNAL_LINES[0] && lines;
+    }, "more lines than the journal shows");
     await player.click(SELECT.journalButtons, { text: "Копировать" });
     const copied = await player.waitFor(() => {
       try {
@@ -499,11 +510,12 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
         return false; // nobody owns the clipboard yet
       }
     }, "the journal on the clipboard");
+    // Every line of the journal from its start, the rewritten ones included, not only the
+    // ones on screen.
     const lines = copied.split("\n");
+    assert.ok(lines.length > JOURNAL_WINDOW, `${lines.length} lines copied`);
     assert.deepEqual(lines.slice(0, FIRST_JOURNAL_LINES.length), FIRST_JOURNAL_LINES);
-    // Every line of the journal up to the copy, nothing else.
-    const nowShown = (await player.script("return document.querySelector(arguments[0]).textContent", [SELECT.journalLog])).split("\n");
-    assert.deepEqual(nowShown.slice(0, lines.length), lines);
+    assert.ok(copied.includes(beforeCopy.join("\n")), "the copy holds the lines shown before it");
 
     const beforeStop = await lastSeq();
     await player.click(SELECT.journalButtons, { text: "Стоп" });
@@ -550,12 +562,17 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
   });
 
   step("8. the profile menu changes the profile, then signs out", async () => {
-    await openProfileMenuItem("Сменить профиль");
+    await player.click(SELECT.profileButton);
+    await player.find(SELECT.menuItem, { text: "Сменить профиль" });
+    await record("profile-menu");
+    await player.click(SELECT.menuItem, { text: "Сменить профиль" });
     await player.screen(SCREEN.registry);
+    await record("registry-again");
     const beforeExit = await lastSeq();
     await openProfileMenuItem("Выйти");
     await player.screen(SCREEN.gate);
     await requestsTo("POST", "/auth/user-exit", { since: beforeExit });
+    await record("gate-after-exit");
   });
 
   step("9. signed in again with remember on, the close button sends only the shutdown", async () => {

@@ -230,7 +230,6 @@ export class Player {
   }
 }
 
-// The text on the X server's clipboard, read as another desktop program would.
 // Signs in from the gate with the given login and password.
 export async function signIn(player, { login, password }) {
   await player.find(".login-gate");
@@ -239,6 +238,7 @@ export async function signIn(player, { login, password }) {
   await player.click("form.login-gate__form button[type=submit]");
 }
 
+// The text on the X server's clipboard, read as another desktop program would.
 export function clipboardText() {
   return execFileSync("xclip", ["-o", "-selection", "clipboard"], { timeout: 10000, encoding: "utf8" });
 }
