@@ -13,7 +13,12 @@ export default defineConfig({
     target: "es2022",
     assetsInlineLimit: 0,
     // WebKitGTK and Chromium both know module preloads; the polyfill would only add bytes.
-    modulePreload: { polyfill: false },
+    // The page shell keeps to its one script and one stylesheet: chunks are preloaded only
+    // from script, when a dynamic import asks for them.
+    modulePreload: {
+      polyfill: false,
+      resolveDependencies: (_file, deps, { hostType }) => (hostType === "html" ? [] : deps),
+    },
     // The 3D skin viewer, the animation features and the workspace load from their own
     // chunks, so the gate does not wait for them; the window host embeds every file of
     // the build output.

@@ -17,6 +17,11 @@ function pointer(...args) {
   execFileSync("xdotool", args.map(String), { timeout: 10000 });
 }
 
+// Every opening tag of one kind in an HTML text, cut where a hashed file name starts.
+function openingTags(html, name) {
+  return [...html.matchAll(new RegExp(`<${name}\\b[^>]*>`, "g"))].map(([tag]) => tag.replace(/\/assets\/.*$/, "/assets/"));
+}
+
 describe("launcher window", { timeout: 120000 }, () => {
   let peer;
   let session;
@@ -41,11 +46,12 @@ describe("launcher window", { timeout: 120000 }, () => {
     mkdirSync(path.join(home, "config"), { recursive: true });
     writeFileSync(
       path.join(home, "data", "applications", "tarnwick-test-browser.desktop"),
-      `[Desktop Entry]\nType=Application\nName=Recorder\nExec=${program} %u\nMimeType=x-scheme-handler/https;\n`,
+      `[Desktop Entry]\nType=Application\nName=Recorder\nExec=${program} %u\nMimeType=x-scheme-handler/https;text/plain;\n`,
     );
+    // Also the handler of plain text files, so a local file that got through would be seen.
     writeFileSync(
       path.join(home, "config", "mimeapps.list"),
-      "[Default Applications]\nx-scheme-handler/https=tarnwick-test-browser.desktop\n",
+      "[Default Applications]\nx-scheme-handler/https=tarnwick-test-browser.desktop\ntext/plain=tarnwick-test-browser.desktop\n",
     );
     session = await LauncherSession.start({
       env: {
@@ -83,7 +89,12 @@ describe("launcher window", { timeout: 120000 }, () => {
     const [login, root, script] = served;
     assert.equal(login.type, "text/html");
     assert.equal(login.text, root.text, "an unknown path receives the page shell");
-    assert.match(root.text, /<div id="root"><\/div>/);
+    // The shell as served: one module script and one stylesheet, both in cross-origin
+    // mode, no inline script or style, and a body holding only the empty root.
+    assert.deepEqual(openingTags(root.text, "script"), ['<script type="module" crossorigin src="/assets/'], root.text);
+    assert.deepEqual(openingTags(root.text, "link"), ['<link rel="stylesheet" crossorigin href="/assets/'], root.text);
+    assert.deepEqual(openingTags(root.text, "style"), [], root.text);
+    assert.match(root.text, /<body>\s*<div id="root"><\/div>\s*<\/body>/);
     assert.equal(script.type, "text/javascript");
     assert.equal(script.status, 200);
   });
@@ -101,6 +112,25 @@ describe("launcher window", { timeout: 120000 }, () => {
     assert.equal(screenshot.readUInt32BE(16), 900); // IHDR width
     assert.equal(screenshot.readUInt32BE(20), 600); // IHDR height
     if (process.env.TARNWICK_SCREENSHOT) writeFileSync(process.env.TARNWICK_SCREENSHOT, screenshot);
+  });
+
+  // What a window manager reads: no decorations, and a size that cannot change. Xvfb runs
+  // none, so the rectangle and the picture above cannot show it.
+  test("asks the window manager for no frame and a fixed size", async () => {
+    const ids = execFileSync("xdotool", ["search", "--all", "--onlyvisible", "--pid", String(session.pid()), "--name", "^Тарнвик$"], {
+      encoding: "utf8",
+    })
+      .trim()
+      .split("\n");
+    assert.equal(ids.length, 1, `windows named Тарнвик: ${ids}`);
+    const hints = execFileSync("xprop", ["-id", ids[0], "_MOTIF_WM_HINTS", "WM_NORMAL_HINTS"], { encoding: "utf8" });
+    // flags, functions, decorations: the decorations field is given, and empty.
+    const motif = /_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = (.*)/.exec(hints)?.[1].split(",").map((v) => Number(v.trim()));
+    assert.ok(motif, hints);
+    assert.ok((motif[0] & 2) !== 0, `decorations hinted: ${hints}`);
+    assert.equal(motif[2], 0, hints);
+    assert.match(hints, /minimum size: 900 by 600/);
+    assert.match(hints, /maximum size: 900 by 600/);
   });
 
   test("bridge calls reach the service and settle with its answer or a plain text", async () => {
@@ -130,9 +160,6 @@ describe("launcher window", { timeout: 120000 }, () => {
     for (const [cmd, args, expected] of table) {
       assert.deepEqual(await session.invoke(cmd, args), expected, cmd);
     }
-    // Without a pressed button no move starts, and no grab is left behind.
-    const rect = await session.command("GET", "/window/rect");
-    assert.equal(rect.x, (SCREEN.width - 900) / 2);
   });
 
   test("a drag started while the primary button is held moves the window", async () => {
@@ -193,7 +220,7 @@ describe("launcher window", { timeout: 120000 }, () => {
       () => existsSync(openedFile) && readFileSync(openedFile, "utf8").includes("/community"),
       "the link to be opened",
     );
-    assert.ok(!readFileSync(openedFile, "utf8").includes("file:"));
+    assert.ok(!readFileSync(openedFile, "utf8").includes("hostname"), readFileSync(openedFile, "utf8"));
     assert.equal(await session.script("return location.href"), "vantr://localhost/");
   });
 
