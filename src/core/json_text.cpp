@@ -107,11 +107,7 @@ std::size_t skip_value(std::string_view text, std::size_t at) {
 bool literal_spells(std::string_view literal, std::string_view name) {
   const std::string_view raw = literal.substr(1, literal.size() - 2);
   if (raw.find('\\') == std::string_view::npos) return raw == name;
-  try {
-    return Json::parse(literal).get_ref<const Json::string_t&>() == name;
-  } catch (const std::exception&) {
-    return false;
-  }
+  return json_string_value(literal) == name;
 }
 
 }  // namespace
@@ -132,6 +128,17 @@ std::optional<std::string_view> object_member_text(std::string_view document,
     if (at < text.size() && text[at] == ',') at = skip_blanks(text, at + 1);
   }
   return found;
+}
+
+std::optional<std::string> json_string_value(std::string_view literal) {
+  literal = trim_json_blanks(literal);
+  if (literal.empty() || literal.front() != '"') return std::nullopt;
+  if (literal.find('\0') != std::string_view::npos) return std::nullopt;
+  try {
+    return Json::parse(literal).get<std::string>();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 std::optional<std::string> check_json_document(std::string_view text, std::size_t max_depth) {

@@ -42,6 +42,9 @@ std::string minify_json(std::string_view document);
 std::optional<std::string_view> object_member_text(std::string_view document,
                                                    std::string_view name);
 
+// The text a JSON string literal spells, or nothing when `literal` is not exactly one string.
+std::optional<std::string> json_string_value(std::string_view literal);
+
 // Parses one document nested at most `max_depth` levels. Returns the tree or a description.
 std::variant<Json, std::string> parse_json_bounded(std::string_view text,
                                                    std::size_t max_depth = kMaxTreeDepth);

@@ -106,6 +106,25 @@ TEST(JsonText, MemberTextIsTheValueAsWritten) {
   }
 }
 
+TEST(JsonText, StringValueIsReadOnlyFromOneStringLiteral) {
+  const struct {
+    std::string literal;
+    std::optional<std::string> value;
+  } cases[] = {
+      {R"("login_init")", "login_init"},
+      {R"( "\u0061\"\n" )", "a\"\n"},
+      {R"("")", ""},
+      {"\"\xd0\xa2\"", "\xd0\xa2"},
+      {"7", std::nullopt},
+      {R"(["a"])", std::nullopt},
+      {R"("a" "b")", std::nullopt},
+      {"\"a\xff\"", std::nullopt},
+      {std::string("\"a\"\0\"", 5), std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(json_string_value(c.literal), c.value) << c.literal;
+}
+
 TEST(JsonText, DescribesValuesForErrorTexts) {
   const struct {
     std::string json;

@@ -1,8 +1,6 @@
 // Reading request lines and writing answer lines; see bridge_lines.h.
 #include "bridge_lines.h"
 
-#include <optional>
-
 #include "core/json_text.h"
 
 namespace tarnwick::bridge {
@@ -22,16 +20,6 @@ std::string describe_document(std::string_view document) {
   return describe_json_value(std::get<Json>(parsed));
 }
 
-// The string a member's text spells, or nothing when it is not a string.
-std::optional<std::string> string_value(std::string_view member_text) {
-  if (member_text.empty() || member_text.front() != '"') return std::nullopt;
-  try {
-    return Json::parse(member_text).get<std::string>();
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
 }  // namespace
 
 // The line is checked once without a tree; the members are then cut out of its text, so
@@ -48,7 +36,7 @@ std::variant<RequestLine, std::string> read_request_line(std::string_view line,
   const auto id = object_member_text(document, "id");
   result.id_json = id ? minify_json(*id) : fallback_id;
   const auto command = object_member_text(document, "cmd");
-  auto name = command ? string_value(*command) : std::nullopt;
+  auto name = command ? json_string_value(*command) : std::nullopt;
   if (!name) return answer_line(result.id_json, Outcome::error("the line has no \"cmd\" string"));
   result.command = std::move(*name);
   const auto args = object_member_text(document, "args");
