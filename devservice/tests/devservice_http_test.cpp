@@ -564,7 +564,7 @@ TEST_F(ScaledLaunchTest, WholeLaunchPassesEveryStageInOrderWithRisingByteCounts)
 
   std::vector<std::string> stages;
   std::int64_t last_bytes = 0;
-  bool saw_partial_download = false, saw_speed = false;
+  bool saw_partial_download = false, saw_speed = false, saw_running = false;
   json state;
   do {
     state = launch_state();
@@ -577,7 +577,10 @@ TEST_F(ScaledLaunchTest, WholeLaunchPassesEveryStageInOrderWithRisingByteCounts)
     const std::int64_t total = state["totalDownload"];
     saw_partial_download |= bytes > 0 && bytes < total;
     saw_speed |= stage == "download" && state["speedMbps"].get<double>() > 0;
-    if (state["status"] == "running") EXPECT_TRUE(state["canTerminate"].get<bool>());
+    if (state["status"] == "running") {
+      saw_running = true;
+      EXPECT_TRUE(state["canTerminate"].get<bool>());
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   } while (state["status"] != "finished");
 
@@ -593,6 +596,8 @@ TEST_F(ScaledLaunchTest, WholeLaunchPassesEveryStageInOrderWithRisingByteCounts)
   EXPECT_EQ(stages.back(), "finished");
   EXPECT_TRUE(saw_partial_download);
   EXPECT_TRUE(saw_speed);
+  // The game phase lasts hundreds of polls, so one of them always finds it running.
+  EXPECT_TRUE(saw_running);
   EXPECT_EQ(state["currentDownload"], 52428800);
   EXPECT_EQ(state["totalDownload"], 52428800);
   EXPECT_FALSE(state["canTerminate"].get<bool>());
