@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -540,6 +541,55 @@ TEST_F(ServiceTest, RuntimeSettingsStoreOnlyTheMembersSent) {
   EXPECT_EQ(body_of(post("/runtime/settings", {{"debugEnabled", false}})),
             json({{"debugEnabled", false}, {"closeAfterLaunch", true}}));
   EXPECT_EQ(launch_state()["debugEnabled"], false);
+}
+
+TEST_F(ServiceTest, AStateWriteThatFailsAnswers500AndChangesNothing) {
+  sign_in("demo", "north-star");
+  const std::string ember = std::string("/servers/settings/by-uuid/") + kEmber;
+  json settings = body_of(get(ember));
+  settings["reservedMemoryMb"] = 4096;
+  ASSERT_EQ(status_of(post(ember, settings)), 200);
+  ASSERT_EQ(status_of(post("/runtime/settings", {{"debugEnabled", true}})), 200);
+
+  // A regular file where the state directory was: every write and delete below it fails,
+  // also for root.
+  std::filesystem::remove_all(state_dir_);
+  std::ofstream(state_dir_) << "not a directory\n";
+
+  settings["reservedMemoryMb"] = 8192;
+  const auto session_user = [&] {
+    return body_of(post("/auth/try-authorize", {{"refreshToken", nullptr}}))["uuid"];
+  };
+  const struct {
+    const char* what;
+    std::function<httplib::Result()> change;
+    std::function<json()> probe;
+    json unchanged;
+  } rows[] = {
+      {"server settings", [&] { return post(ember, settings); },
+       [&] { return body_of(get(ember))["reservedMemoryMb"]; }, 4096},
+      {"runtime settings",
+       [&] {
+         return post("/runtime/settings", {{"debugEnabled", false}});
+       },
+       [&] { return body_of(get("/runtime/settings"))["debugEnabled"]; }, true},
+      {"sign-in",
+       [&] {
+         return post("/auth/authorize",
+                     {{"login", "scout"}, {"password", "sector7"}, {"methodName", "tarnwick"}});
+       },
+       session_user, kDemoUuid},
+      {"sign-out", [&] { return post("/auth/user-exit"); }, session_user, kDemoUuid},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto res = row.change();
+    EXPECT_EQ(status_of(res), 500);
+    const json error = body_of(res)["error"];
+    ASSERT_TRUE(error.is_string());
+    EXPECT_NE(error.get<std::string>().find(state_dir_.string()), std::string::npos) << error;
+    EXPECT_EQ(row.probe(), row.unchanged);
+  }
 }
 
 // ---- launch ----------------------------------------------------------------------------
