@@ -36,13 +36,13 @@ int main() {
   LoginApiState& state = *std::get<std::unique_ptr<LoginApiState>>(built).release();
   static ExitGuard exit_started;
 
-  if (auto error = init_gtk()) fatal("error while running vantr application: " + *error);
+  if (auto error = init_gtk()) fatal(toolkit_failure_message(*error));
   const HostConfig config{
       .assets = embedded_ui_assets(),
       .dev_server_is_app = TARNWICK_DEV_SERVER != 0,
   };
   const int status = run_gtk_host(state, exit_started, config, [](const std::string& why) {
-    fatal("Failed to setup app: " + why);
+    fatal(setup_failure_message(why));
   });
   // Requests still in flight are abandoned: the process ends here, without waiting for the
   // I/O thread or running destructors that would race with it.

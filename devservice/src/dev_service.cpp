@@ -229,15 +229,13 @@ const User* DevService::signed_in_user() const {
   return session_ ? world_.find_user_by_uuid(session_->user_uuid) : nullptr;
 }
 
-void DevService::persist_session() {
-  if (!session_) {
-    files_.remove(kSessionFile);
-    return;
-  }
+std::optional<std::string> DevService::persist_session(
+    const std::optional<Session>& session) const {
+  if (!session) return files_.remove(kSessionFile);
   // The password is never part of the session: a refresh token stands in for it.
-  files_.write(kSessionFile, json{{"userUuid", session_->user_uuid},
-                                  {"method", session_->method},
-                                  {"refreshToken", session_->refresh_token}});
+  return files_.write(kSessionFile, json{{"userUuid", session->user_uuid},
+                                         {"method", session->method},
+                                         {"refreshToken", session->refresh_token}});
 }
 
 json DevService::user_record(const User& user, const Session& session) const {
@@ -323,15 +321,22 @@ void DevService::authorize(const httplib::Request& req, httplib::Response& res) 
                         (!method || contains(user->methods, *method));
   if (!accepted) return fail(res, 401, "wrong login, password or sign-in method");
   const std::string used_method = method ? *method : user->methods.empty() ? "" : user->methods[0];
-  session_ = Session{user->uuid, used_method, new_refresh_token()};
-  persist_session();
+  // Disk first: a session that could not be stored is not started.
+  Session session{user->uuid, used_method, new_refresh_token()};
+  if (auto error = persist_session(session)) {
+    return fail(res, 500, "cannot remember the session: " + *error);
+  }
+  session_ = std::move(session);
   answer(res, 200, user_record(*user, *session_));
 }
 
 void DevService::user_exit(const httplib::Request&, httplib::Response& res) {
   const bool was_signed_in = session_.has_value();
+  // Disk first: a session file left behind would sign the user in again after a restart.
+  if (auto error = persist_session(std::nullopt)) {
+    return fail(res, 500, "cannot forget the session: " + *error);
+  }
   session_.reset();
-  persist_session();
   answer(res, 200, json{{"signedOut", was_signed_in}});
 }
 
@@ -385,9 +390,11 @@ void DevService::save_server_settings(const httplib::Request& req, httplib::Resp
   const auto body = body_json(req);
   if (!body || !body->is_object()) return fail(res, 400, "expected a settings object");
   const json saved = with_enabled_lists(*body);
-  server_settings_[user->uuid][sector->id] = saved;
-  if (auto error = files_.write(kServerSettingsFile, server_settings_))
-    return fail(res, 500, *error);
+  // Disk first, then memory: a failed write leaves the previous record in both.
+  json all = server_settings_;
+  all[user->uuid][sector->id] = saved;
+  if (auto error = files_.write(kServerSettingsFile, all)) return fail(res, 500, *error);
+  server_settings_ = std::move(all);
   answer(res, 200, saved);
 }
 
@@ -474,9 +481,9 @@ void DevService::save_runtime_settings(const httplib::Request& req, httplib::Res
   if (!merged) {
     return fail(res, 400, "expected an object with boolean debugEnabled and/or closeAfterLaunch");
   }
+  // Disk first, then memory: a failed write leaves the previous settings in both.
+  if (auto error = files_.write(kRuntimeSettingsFile, *merged)) return fail(res, 500, *error);
   runtime_settings_ = *merged;
-  if (auto error = files_.write(kRuntimeSettingsFile, runtime_settings_))
-    return fail(res, 500, *error);
   answer(res, 200, runtime_settings_);
 }
 

@@ -95,7 +95,9 @@ class DevService {
   const User* signed_in_user() const;
   nlohmann::json settings_for(const User& user, const Sector& sector) const;
   std::optional<LaunchSnapshot> current_snapshot() const;
-  void persist_session();
+  // Writes `session` to the state directory, or deletes the file when there is none.
+  // Returns an error text on failure; the caller changes session_ only on success.
+  std::optional<std::string> persist_session(const std::optional<Session>& session) const;
 
   httplib::Server server_;
   const World world_;

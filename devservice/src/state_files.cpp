@@ -35,13 +35,19 @@ std::optional<std::string> StateFiles::write(const std::string& name,
   }
   std::error_code ec;
   std::filesystem::rename(temp, target, ec);
-  if (ec) return "cannot replace " + target.string() + ": " + ec.message();
+  if (ec) {
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+    return "cannot replace " + target.string() + ": " + ec.message();
+  }
   return std::nullopt;
 }
 
-void StateFiles::remove(const std::string& name) const {
+std::optional<std::string> StateFiles::remove(const std::string& name) const {
   std::error_code ec;
   std::filesystem::remove(dir_ / name, ec);
+  if (ec) return "cannot remove " + (dir_ / name).string() + ": " + ec.message();
+  return std::nullopt;
 }
 
 }  // namespace tarnwick::devservice

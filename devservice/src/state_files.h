@@ -26,9 +26,10 @@ class StateFiles {
 
   // The file's document, or nullopt when it is missing or unreadable as JSON.
   std::optional<nlohmann::json> read(const std::string& name) const;
-  // Returns an error text on failure.
+  // Replaces the file's document; returns an error text on failure, the old file untouched.
   std::optional<std::string> write(const std::string& name, const nlohmann::json& doc) const;
-  void remove(const std::string& name) const;
+  // Deletes the file; a missing file is no error. Returns an error text on failure.
+  std::optional<std::string> remove(const std::string& name) const;
 
  private:
   std::filesystem::path dir_;

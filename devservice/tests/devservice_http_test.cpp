@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -542,6 +543,55 @@ TEST_F(ServiceTest, RuntimeSettingsStoreOnlyTheMembersSent) {
   EXPECT_EQ(launch_state()["debugEnabled"], false);
 }
 
+TEST_F(ServiceTest, AStateWriteThatFailsAnswers500AndChangesNothing) {
+  sign_in("demo", "north-star");
+  const std::string ember = std::string("/servers/settings/by-uuid/") + kEmber;
+  json settings = body_of(get(ember));
+  settings["reservedMemoryMb"] = 4096;
+  ASSERT_EQ(status_of(post(ember, settings)), 200);
+  ASSERT_EQ(status_of(post("/runtime/settings", {{"debugEnabled", true}})), 200);
+
+  // A regular file where the state directory was: every write and delete below it fails,
+  // also for root.
+  std::filesystem::remove_all(state_dir_);
+  std::ofstream(state_dir_) << "not a directory\n";
+
+  settings["reservedMemoryMb"] = 8192;
+  const auto session_user = [&] {
+    return body_of(post("/auth/try-authorize", {{"refreshToken", nullptr}}))["uuid"];
+  };
+  const struct {
+    const char* what;
+    std::function<httplib::Result()> change;
+    std::function<json()> probe;
+    json unchanged;
+  } rows[] = {
+      {"server settings", [&] { return post(ember, settings); },
+       [&] { return body_of(get(ember))["reservedMemoryMb"]; }, 4096},
+      {"runtime settings",
+       [&] {
+         return post("/runtime/settings", {{"debugEnabled", false}});
+       },
+       [&] { return body_of(get("/runtime/settings"))["debugEnabled"]; }, true},
+      {"sign-in",
+       [&] {
+         return post("/auth/authorize",
+                     {{"login", "scout"}, {"password", "sector7"}, {"methodName", "tarnwick"}});
+       },
+       session_user, kDemoUuid},
+      {"sign-out", [&] { return post("/auth/user-exit"); }, session_user, kDemoUuid},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto res = row.change();
+    EXPECT_EQ(status_of(res), 500);
+    const json error = body_of(res)["error"];
+    ASSERT_TRUE(error.is_string());
+    EXPECT_NE(error.get<std::string>().find(state_dir_.string()), std::string::npos) << error;
+    EXPECT_EQ(row.probe(), row.unchanged);
+  }
+}
+
 // ---- launch ----------------------------------------------------------------------------
 
 json launch_body(const char* sector) {
@@ -564,7 +614,7 @@ TEST_F(ScaledLaunchTest, WholeLaunchPassesEveryStageInOrderWithRisingByteCounts)
 
   std::vector<std::string> stages;
   std::int64_t last_bytes = 0;
-  bool saw_partial_download = false, saw_speed = false;
+  bool saw_partial_download = false, saw_speed = false, saw_running = false;
   json state;
   do {
     state = launch_state();
@@ -577,7 +627,10 @@ TEST_F(ScaledLaunchTest, WholeLaunchPassesEveryStageInOrderWithRisingByteCounts)
     const std::int64_t total = state["totalDownload"];
     saw_partial_download |= bytes > 0 && bytes < total;
     saw_speed |= stage == "download" && state["speedMbps"].get<double>() > 0;
-    if (state["status"] == "running") EXPECT_TRUE(state["canTerminate"].get<bool>());
+    if (state["status"] == "running") {
+      saw_running = true;
+      EXPECT_TRUE(state["canTerminate"].get<bool>());
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   } while (state["status"] != "finished");
 
@@ -593,6 +646,8 @@ TEST_F(ScaledLaunchTest, WholeLaunchPassesEveryStageInOrderWithRisingByteCounts)
   EXPECT_EQ(stages.back(), "finished");
   EXPECT_TRUE(saw_partial_download);
   EXPECT_TRUE(saw_speed);
+  // The game phase lasts hundreds of polls, so one of them always finds it running.
+  EXPECT_TRUE(saw_running);
   EXPECT_EQ(state["currentDownload"], 52428800);
   EXPECT_EQ(state["totalDownload"], 52428800);
   EXPECT_FALSE(state["canTerminate"].get<bool>());

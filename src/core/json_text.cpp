@@ -59,7 +59,87 @@ class CheckingSax {
   std::string error_;
 };
 
+// The scanners below walk text that is already known to be one valid JSON document, so
+// they only need to find where things end.
+constexpr std::string_view kJsonBlanks = " \t\n\r";
+
+std::size_t skip_blanks(std::string_view text, std::size_t at) {
+  const auto next = text.find_first_not_of(kJsonBlanks, at);
+  return next == std::string_view::npos ? text.size() : next;
+}
+
+// `at` is on an opening quote; returns the index just past the closing one.
+std::size_t skip_string(std::string_view text, std::size_t at) {
+  for (std::size_t i = at + 1; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+    } else if (text[i] == '"') {
+      return i + 1;
+    }
+  }
+  return text.size();
+}
+
+// `at` is on the first character of a value; returns the index just past its end.
+std::size_t skip_value(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return text.size();
+  const char first = text[at];
+  if (first == '"') return skip_string(text, at);
+  if (first != '{' && first != '[') {
+    const auto end = text.find_first_of(",]} \t\n\r", at);
+    return end == std::string_view::npos ? text.size() : end;
+  }
+  std::size_t depth = 0;
+  for (std::size_t i = at; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      i = skip_string(text, i) - 1;
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if ((c == '}' || c == ']') && --depth == 0) {
+      return i + 1;
+    }
+  }
+  return text.size();
+}
+
+// Whether the string literal `literal` (quotes included) spells `name`.
+bool literal_spells(std::string_view literal, std::string_view name) {
+  const std::string_view raw = literal.substr(1, literal.size() - 2);
+  if (raw.find('\\') == std::string_view::npos) return raw == name;
+  return json_string_value(literal) == name;
+}
+
 }  // namespace
+
+std::optional<std::string_view> object_member_text(std::string_view document,
+                                                   std::string_view name) {
+  const std::string_view text = trim_json_blanks(document);
+  std::optional<std::string_view> found;
+  if (text.empty() || text.front() != '{') return found;
+  std::size_t at = skip_blanks(text, 1);
+  while (at < text.size() && text[at] == '"') {
+    const std::size_t key_end = skip_string(text, at);
+    const bool wanted = literal_spells(text.substr(at, key_end - at), name);
+    at = skip_blanks(text, skip_blanks(text, key_end) + 1);  // past the colon
+    const std::size_t value_end = skip_value(text, at);
+    if (wanted) found = text.substr(at, value_end - at);
+    at = skip_blanks(text, value_end);
+    if (at < text.size() && text[at] == ',') at = skip_blanks(text, at + 1);
+  }
+  return found;
+}
+
+std::optional<std::string> json_string_value(std::string_view literal) {
+  literal = trim_json_blanks(literal);
+  if (literal.empty() || literal.front() != '"') return std::nullopt;
+  if (literal.find('\0') != std::string_view::npos) return std::nullopt;
+  try {
+    return Json::parse(literal).get<std::string>();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
 
 std::optional<std::string> check_json_document(std::string_view text, std::size_t max_depth) {
   // The parser takes a NUL byte for the end of its input, so "{}\0garbage" would pass as

@@ -34,6 +34,17 @@ std::string_view trim_json_blanks(std::string_view text);
 // exactly as written. REQUIRES: `document` passed check_json_document and has no byte-order mark.
 std::string minify_json(std::string_view document);
 
+// The value of member `name` of the object `document` holds, as written (blanks inside it
+// kept), or nothing when there is no such member or the document is not an object. When
+// the name repeats, the last one counts, as in a tree; unlike a tree, the text keeps any
+// repeated members inside the value. Builds no tree and uses no recursion.
+// REQUIRES: `document` passed check_json_document.
+std::optional<std::string_view> object_member_text(std::string_view document,
+                                                   std::string_view name);
+
+// The text a JSON string literal spells, or nothing when `literal` is not exactly one string.
+std::optional<std::string> json_string_value(std::string_view literal);
+
 // Parses one document nested at most `max_depth` levels. Returns the tree or a description.
 std::variant<Json, std::string> parse_json_bounded(std::string_view text,
                                                    std::size_t max_depth = kMaxTreeDepth);

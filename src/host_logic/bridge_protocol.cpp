@@ -3,23 +3,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_text.h"
+
 namespace tarnwick {
 
+// Checked once without a tree; the members are then cut out of the text, so the arguments
+// reach the command table as written, repeated members included.
 std::variant<BridgeCall, std::string> decode_bridge_message(std::string_view message) {
-  // The parser ends its input at a NUL, so text after one would be dropped unseen.
-  if (message.find('\0') != std::string_view::npos) {
-    return std::string("invalid bridge message: not JSON");
-  }
-  const nlohmann::json parsed = nlohmann::json::parse(message, nullptr, false);
-  if (parsed.is_discarded()) return std::string("invalid bridge message: not JSON");
-  if (!parsed.is_object()) return std::string("invalid bridge message: not an object");
-  const auto cmd = parsed.find("cmd");
-  if (cmd == parsed.end() || !cmd->is_string()) {
-    return std::string("invalid bridge message: cmd must be text");
-  }
-  BridgeCall call{cmd->get<std::string>(), "{}"};
-  if (const auto args = parsed.find("args"); args != parsed.end() && args->is_object()) {
-    call.args_json = args->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (check_json_document(message)) return std::string("invalid bridge message: not JSON");
+  const std::string_view document = trim_json_blanks(message);
+  if (document.front() != '{') return std::string("invalid bridge message: not an object");
+  const auto cmd = object_member_text(document, "cmd");
+  auto name = cmd ? json_string_value(*cmd) : std::nullopt;
+  if (!name) return std::string("invalid bridge message: cmd must be text");
+  BridgeCall call{std::move(*name), "{}"};
+  if (const auto args = object_member_text(document, "args"); args && args->front() == '{') {
+    call.args_json = minify_json(*args);
   }
   return call;
 }

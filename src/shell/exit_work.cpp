@@ -3,6 +3,7 @@
 // the UI thread only starts it.
 #include "shell/exit_work.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "login_api/rest_api.h"
@@ -16,7 +17,10 @@ namespace {
 void quit_application(Host& host) {
   if (!host.post_to_ui([&host] { host.quit(0); })) {
     // The event loop is gone: nothing is left to close, so end here with the same status.
-    std::exit(0);
+    // std::exit would run static destructors and atexit handlers (the toolkit's among them)
+    // on this I/O thread while the main thread may still be tearing down; flush and leave.
+    std::fflush(nullptr);
+    std::_Exit(0);
   }
 }
 

@@ -26,7 +26,8 @@ bool handle_close_request(ExitGuard& guard, LoginApiState& state, Host& host);
 // Sends POST /auth/user-exit (unless the session is remembered; a poisoned flag counts as
 // not remembered), then POST /runtime/shutdown, each awaited and its outcome ignored, then
 // posts host.quit(0) to the UI thread. Returns at once; the requests run on the I/O thread.
-// When the event loop is already gone (post_to_ui fails) the process exits with status 0.
+// When the event loop is already gone (post_to_ui fails) the process ends with status 0,
+// flushing standard streams but running no exit handlers.
 // REQUIRES: `state` and `host` outlive the exit work.
 void run_exit_work(LoginApiState& state, Host& host);
 

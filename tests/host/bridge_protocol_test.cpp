@@ -27,6 +27,13 @@ TEST(BridgeMessage, Decoding) {
       {R"({"cmd":"x","args":{"payload":{"name":"Вика"}}})",
        BridgeCall{"x", R"({"payload":{"name":"Вика"}})"}},
       {R"({"cmd":"","args":{}})", BridgeCall{"", "{}"}},
+      // The arguments go on as written, so the command table sees a repeated member and
+      // answers it; only blanks outside strings are dropped.
+      {R"({"cmd":"login_set_remember","args":{"payload":{"remember":true,"remember":false}}})",
+       BridgeCall{"login_set_remember", R"({"payload":{"remember":true,"remember":false}})"}},
+      {"\xEF\xBB\xBF { \"\\u0063md\" : \"x\" , \"args\" : { \"a b\" : [ 1.0 , \" \" ] } } ",
+       BridgeCall{"x", R"({"a b":[1.0," "]})"}},
+      {R"({"cmd":"a","args":{"n":1},"cmd":"b","args":{"n":2}})", BridgeCall{"b", R"({"n":2})"}},
       {R"({"cmd":7,"args":{}})", "invalid bridge message: cmd must be text"},
       {R"({"args":{}})", "invalid bridge message: cmd must be text"},
       {R"(["login_init"])", "invalid bridge message: not an object"},

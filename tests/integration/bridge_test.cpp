@@ -117,16 +117,24 @@ TEST(Bridge, AnswersInCompletionOrderAndWaitsForOutstandingAtEndOfInput) {
   bridge.write_line(R"({"id":"u","cmd":"login_unknown"})");
   bridge.write_line("");
   bridge.write_line(R"({"cmd":"login_set_remember","args":{"payload":{"remember":"no"}}})");
+  bridge.write_line(
+      R"({"id":"twice","cmd":"login_set_remember","args":{"payload":{"remember":true,"remember":false}}})");
 
   EXPECT_EQ(bridge.read_line(),
             "{\"id\":7,\"ok\":{\"apiBaseUrl\":" + quote_json(peer.base_url()) + "}}");
   EXPECT_EQ(bridge.read_line(),
             R"({"id":3,"err":"the line is not a JSON object: found sequence"})");
   EXPECT_EQ(bridge.read_line(), R"({"id":"u","err":"Command login_unknown not found"})");
+  const auto blank = bridge.read_line();
+  ASSERT_TRUE(blank.has_value());
+  EXPECT_EQ(blank->rfind(R"({"id":5,"err":"the line is not a JSON object: )", 0), 0u) << *blank;
   const auto remember = bridge.read_line();
   ASSERT_TRUE(remember.has_value());
   EXPECT_EQ(remember->rfind(R"({"id":6,"err":"invalid args `payload` for command )", 0), 0u)
       << *remember;
+  EXPECT_EQ(bridge.read_line(),
+            R"({"id":"twice","err":"invalid args `payload` for command `login_set_remember`: )"
+            R"(duplicate field `remember`"})");
 
   bridge.close_input();
   EXPECT_EQ(bridge.read_line(std::chrono::milliseconds(300)), std::nullopt);

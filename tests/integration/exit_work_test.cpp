@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 #include "login_api/commands.h"
@@ -120,6 +121,23 @@ TEST(ExitWork, ShutdownWaitsForTheSignOutToFinish) {
   EXPECT_EQ(targets(peer).back(), "POST /api/runtime/shutdown");
 }
 
+TEST(ExitWork, QuitWaitsForTheShutdownToFinish) {
+  TestPeer peer;
+  peer.on("POST", "/runtime/shutdown", PeerScript::with_mode(PeerScript::Mode::kHang));
+  peer.on("GET", "/servers", PeerScript::json("[]"));
+  auto state = testing::make_state(peer.base_url());
+  RecordingHost host;
+  run_exit_work(*state, host);
+  ASSERT_TRUE(peer.wait_for_held(1));
+  ASSERT_EQ(targets(peer).back(), "POST /api/runtime/shutdown");
+  // An early quit would run on the I/O thread before the shutdown reached the peer; a full
+  // command round trip through that thread afterwards shows it has moved on without one.
+  EXPECT_EQ(testing::run_command(*state, "login_fetch_servers", "{}"), Outcome::value("[]"));
+  EXPECT_EQ(host.quit_status(), std::nullopt);
+  peer.release_held();
+  EXPECT_EQ(host.wait_for_quit(), std::optional<int>(0));
+}
+
 TEST(ExitWork, CommandsStillRunWhileTheExitWorkWaits) {
   TestPeer peer;
   peer.on("POST", "/auth/user-exit", PeerScript::with_mode(PeerScript::Mode::kHang));
@@ -162,6 +180,9 @@ TEST(ExitWorkDeathTest, WithoutAnEventLoopTheProcessEndsWithZero) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
+        // Exit handlers belong to the main thread's teardown and must not run from the
+        // I/O thread: one that ran would change the status.
+        std::atexit([] { std::_Exit(4); });
         TestPeer peer;
         auto state = testing::make_state(peer.base_url());
         RecordingHost host(/*loop_alive=*/false);

@@ -16,6 +16,15 @@ TEST(BridgeLines, RequestLinesGiveIdCommandAndArguments) {
        R"({"payload":{"a":1}})"},
       {R"({"cmd":"login_init"})", 4, "4", "login_init", "{}"},
       {R"({"id":"x-1","cmd":"c","args":[]})", 2, "\"x-1\"", "c", "[]"},
+      // The arguments reach the command table as written: a repeated member stays for
+      // the table to refuse, and only blanks outside strings go.
+      {R"({"cmd":"c","args":{"payload":{"remember":true,"remember":false}}})", 1, "1", "c",
+       R"({"payload":{"remember":true,"remember":false}})"},
+      {"\t{ \"id\" : [ 1 , 2 ] , \"\\u0063md\" : \"c\" , \"args\" : { \"a b\" : 1e2 } }\r", 5,
+       "[1,2]", "c", R"({"a b":1e2})"},
+      {R"({"args":{"x":1},"cmd":"first","cmd":"c","args":{"y":2}})", 6, "6", "c", R"({"y":2})"},
+      {R"({"cmd":"c","args":)" + std::string(1000, '[') + std::string(1000, ']') + "}", 7, "7", "c",
+       std::string(1000, '[') + std::string(1000, ']')},
   };
   for (const auto& c : cases) {
     auto read = read_request_line(c.line, c.number);
@@ -36,6 +45,13 @@ TEST(BridgeLines, LinesThatAreNotRequestsGetTheirOwnErrorLine) {
       {"not json", R"({"id":3,"err":"the line is not a JSON object: )"},
       {R"({"id":9})", R"({"id":9,"err":"the line has no \"cmd\" string"})"},
       {R"({"id":9,"cmd":5})", R"({"id":9,"err":"the line has no \"cmd\" string"})"},
+      {R"("login_init")",
+       R"({"id":3,"err":"the line is not a JSON object: found string \"login_init\""})"},
+      {std::string(1000, '[') + std::string(1000, ']'),
+       R"({"id":3,"err":"the line is not a JSON object: found sequence"})"},
+      // A blank line is no request either.
+      {"", R"({"id":3,"err":"the line is not a JSON object: )"},
+      {" \t\r", R"({"id":3,"err":"the line is not a JSON object: )"},
   };
   for (const auto& c : cases) {
     auto read = read_request_line(c.line, 3);

@@ -77,6 +77,54 @@ TEST(JsonText, MinifyDropsBlanksOutsideStringsOnly) {
   }
 }
 
+TEST(JsonText, MemberTextIsTheValueAsWritten) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const struct {
+    std::string document;
+    std::optional<std::string> args;
+  } cases[] = {
+      {R"({"cmd":"c","args":{"payload":{"remember":true,"remember":false}}})",
+       R"({"payload":{"remember":true,"remember":false}})"},
+      {"\xEF\xBB\xBF { \"args\" : [ 1 , {\"}\":\"]\\\"\"} ] , \"x\":2 }\n",
+       "[ 1 , {\"}\":\"]\\\"\"} ]"},
+      {R"({"args":1,"cmd":"c","args":"second"})", R"("second")"},
+      {R"({"a\"rgs":1,"\u0061rgs":-1.5e3})", "-1.5e3"},
+      {R"({"nested":{"args":1},"list":["args",{"args":2}]})", std::nullopt},
+      {R"({"args":null})", "null"},
+      {R"({"args":true,"b":false})", "true"},
+      {R"({"args":"\\"})", R"("\\")"},
+      {"{\"args\":" + deep + "}", deep},
+      {"{}", std::nullopt},
+      {R"(["args",1])", std::nullopt},
+      {R"("args")", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(check_json_document(c.document).has_value()) << c.document;
+    const auto found = object_member_text(c.document, "args");
+    EXPECT_EQ(found ? std::optional<std::string>(*found) : std::nullopt, c.args)
+        << c.document.substr(0, 80);
+  }
+}
+
+TEST(JsonText, StringValueIsReadOnlyFromOneStringLiteral) {
+  const struct {
+    std::string literal;
+    std::optional<std::string> value;
+  } cases[] = {
+      {R"("login_init")", "login_init"},
+      {R"( "\u0061\"\n" )", "a\"\n"},
+      {R"("")", ""},
+      {"\"\xd0\xa2\"", "\xd0\xa2"},
+      {"7", std::nullopt},
+      {R"(["a"])", std::nullopt},
+      {R"("a" "b")", std::nullopt},
+      {"\"a\xff\"", std::nullopt},
+      {std::string("\"a\"\0\"", 5), std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(json_string_value(c.literal), c.value) << c.literal;
+}
+
 TEST(JsonText, DescribesValuesForErrorTexts) {
   const struct {
     std::string json;

@@ -1,7 +1,8 @@
 // tarnwick-bridge: drives the bridge commands from standard input against the service the
 // two environment variables name, one request per line, answers printed as they settle.
 // Requests overlap like the page's do, so answers come in completion order. At the end of
-// input it waits for the outstanding answers and exits 0.
+// input it waits for the outstanding answers and exits 0. Every line gets an answer, a blank
+// one too (an error line, like any other line that is not a request).
 #include <condition_variable>
 #include <cstdio>
 #include <iostream>
@@ -51,10 +52,6 @@ class AnswerPrinter {
   long outstanding_ = 0;  // guarded by mutex_
 };
 
-bool is_blank(const std::string& line) {
-  return line.find_first_not_of(" \t\r") == std::string::npos;
-}
-
 }  // namespace
 
 int main() {
@@ -72,7 +69,6 @@ int main() {
   std::size_t line_number = 0;
   while (std::getline(std::cin, line)) {
     ++line_number;
-    if (is_blank(line)) continue;
     auto request = bridge::read_request_line(line, line_number);
     if (auto* answer = std::get_if<std::string>(&request)) {
       printer.print_line(*answer);
