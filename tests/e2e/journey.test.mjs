@@ -162,8 +162,13 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
 
   step("1. a cold start boots with its captions and ends on the gate", async () => {
     // A steady line a second from the running game takes the journal past what it shows,
-    // so the copy can tell all lines from the visible ones.
-    service = await DevService.start({ stateDir, timeScale: TIME_SCALE, options: ["--game-log-rate", "1"] });
+    // so the copy can tell all lines from the visible ones; the game runs long enough for
+    // "Стоп" to find it running on a slow machine.
+    service = await DevService.start({
+      stateDir,
+      timeScale: TIME_SCALE,
+      options: ["--game-log-rate", "1", "--game-run-seconds", "120"],
+    });
     services.push(service);
     // Held service: the boot stops at its first request, the method list.
     service.hold();

@@ -66,7 +66,7 @@ test("a web process that keeps dying ends the launcher with the setup failure", 
       for (const pid of webProcessesUnder(launcher.pid)) {
         if (killed.has(pid)) continue;
         if (!firstSeen.has(pid)) firstSeen.set(pid, Date.now());
-        if (Date.now() - firstSeen.get(pid) < 1500) continue;
+        if (Date.now() - firstSeen.get(pid) < 3000) continue;
         killed.add(pid);
         process.kill(pid, "SIGKILL");
       }
