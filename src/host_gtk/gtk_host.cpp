@@ -176,6 +176,8 @@ class GtkHost final : public Host {
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, config_.dev_server_is_app);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    // Zoom stays at 1: WebKitGTK binds no zoom keys or gestures of its own, and the host
+    // adds none.
     webkit_settings_set_zoom_text_only(settings, FALSE);
     const GdkRGBA transparent{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &transparent);
