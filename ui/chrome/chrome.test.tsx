@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 
 import { LoginGate } from "../gate/LoginGate";
 import { useTransientFlag } from "../gate/use-transient-flag";
+import { restingGateProps } from "../tests/login-gate-props";
 import { installScriptedBridge } from "../tests/scripted-bridge";
 import { ErrorToast } from "./ErrorToast";
 import { menuKeyStep } from "./menu-keys";
@@ -159,22 +160,7 @@ describe("notice timing", () => {
   });
 
   // Both notices rendered as the page renders them, keyed by the failure text they show.
-  const gateNotice = (error: string) => (
-    <LoginGate
-      methods={[]}
-      methodName=""
-      login=""
-      password=""
-      remember={false}
-      loading={false}
-      error={error}
-      onMethodChange={vi.fn()}
-      onLoginChange={vi.fn()}
-      onPasswordChange={vi.fn()}
-      onRememberChange={vi.fn()}
-      onSubmit={vi.fn()}
-    />
-  );
+  const gateNotice = (error: string) => <LoginGate {...restingGateProps()} error={error} />;
   const errorNotice = (error: string) => <ErrorToast error={error} />;
 
   test.each([

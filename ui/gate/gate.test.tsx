@@ -1,33 +1,17 @@
 // The login gate: method selector, fields, remember switch, states and link clicks.
 import { fireEvent, render, screen } from "@testing-library/react";
-import { describe, expect, test, vi } from "vitest";
+import { describe, expect, test } from "vitest";
 
+import { restingGateProps } from "../tests/login-gate-props";
 import { installScriptedBridge } from "../tests/scripted-bridge";
 import { LoginGate, type LoginGateProps } from "./LoginGate";
 import { methodText, visibleMethods } from "./methods";
 
+// Renders the gate at rest with `props` on top; the callbacks are mocks to inspect.
 function gate(props: Partial<LoginGateProps> = {}) {
-  const handlers = {
-    onMethodChange: vi.fn(),
-    onLoginChange: vi.fn(),
-    onPasswordChange: vi.fn(),
-    onRememberChange: vi.fn(),
-    onSubmit: vi.fn((event) => event.preventDefault()),
-  };
-  render(
-    <LoginGate
-      methods={[]}
-      methodName=""
-      login=""
-      password=""
-      remember={false}
-      loading={false}
-      error=""
-      {...handlers}
-      {...props}
-    />,
-  );
-  return handlers;
+  const all = { ...restingGateProps(), ...props };
+  render(<LoginGate {...all} />);
+  return all;
 }
 
 describe("visible methods", () => {
