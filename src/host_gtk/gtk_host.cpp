@@ -176,8 +176,9 @@ class GtkHost final : public Host {
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, config_.dev_server_is_app);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-    // Zoom stays at 1: WebKitGTK binds no zoom keys or gestures of its own, and the host
-    // adds none.
+    // No zoom keys: WebKitGTK binds none of its own and the host adds none, so the zoom level
+    // stays at 1. (WebKit's own pinch gesture magnifies the page without touching the zoom
+    // level.) Were a zoom level ever set, it would scale the whole page, not only its text.
     webkit_settings_set_zoom_text_only(settings, FALSE);
     const GdkRGBA transparent{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &transparent);
@@ -243,7 +244,7 @@ class GtkHost final : public Host {
     }
     switch (std::get<CommandTarget>(route)) {
       case CommandTarget::kBridge:
-        dispatch(state_, call.name, call.args_json, std::move(reply));
+        dispatch(state_, call.name, call.args, std::move(reply));
         return;
       case CommandTarget::kWindowMinimize:
         gtk_window_iconify(GTK_WINDOW(window_));
@@ -258,7 +259,7 @@ class GtkHost final : public Host {
         reply(start_dragging());
         return;
       case CommandTarget::kOpenUrl: {
-        auto request = decode_open_url(call.args_json);
+        auto request = decode_open_url(call.args.object);
         if (auto* error = std::get_if<std::string>(&request)) {
           reply(Outcome::error(*error));
         } else {

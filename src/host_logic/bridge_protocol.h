@@ -8,18 +8,20 @@
 #include <string_view>
 #include <variant>
 
+#include "core/call_message.h"
 #include "core/outcome.h"
 
 namespace tarnwick {
 
 struct BridgeCall {
   std::string name;
-  std::string args_json;  // always a JSON object; "{}" when the page sent none
+  CommandArgs args;  // the empty object when the page sent none
   bool operator==(const BridgeCall&) const = default;
 };
 
-// The call, or "invalid bridge message: " + description. Arguments that are missing, null
-// or not an object count as the empty object, so a command without input ignores them.
+// The call, or "invalid bridge message: " + description, from one pass over the message
+// (core/call_message). Arguments that are missing, null or not an object count as the
+// empty object, so a command without input ignores them.
 std::variant<BridgeCall, std::string> decode_bridge_message(std::string_view message);
 
 // The envelope for `outcome`. Error texts that are not valid UTF-8 get U+FFFD for the

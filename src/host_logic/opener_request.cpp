@@ -32,8 +32,7 @@ bool is_opener_program(std::string_view program) {
          app_config::opener_programs().end();
 }
 
-std::variant<OpenUrlRequest, std::string> decode_open_url(std::string_view args_json) {
-  const nlohmann::json args = nlohmann::json::parse(args_json, nullptr, false);
+std::variant<OpenUrlRequest, std::string> decode_open_url(const Json& args) {
   if (!args.is_object()) return std::string("invalid opener arguments: expected an object");
   const auto url = args.find("url");
   if (url == args.end() || !url->is_string()) {

@@ -2,6 +2,7 @@
 #include "login_api/auth.h"
 
 #include "core/json_text.h"
+#include "login_api/commands.h"
 #include "login_api/rest_api.h"
 #include "login_api/state.h"
 #include "login_api/transport.h"
@@ -69,22 +70,19 @@ Outcome decode_auth_methods(std::string_view body) {
   return Outcome::value(dump_compact(methods));
 }
 
-void login_init(LoginApiState& state, Reply reply) {
+void run_login_init(LoginApiState& state, const CommandSpec&, const Payload&, Reply reply) {
   Json result = Json::object();
   result["apiBaseUrl"] = state.base_url();
   reply(Outcome::value(dump_compact(result)));
 }
 
-void login_get_methods(LoginApiState& state, Reply reply) {
-  send_json(state, make_request(state, endpoints::kAuthMethods),
-            std::string(endpoints::kAuthMethods.label), decode_auth_methods, std::move(reply));
-}
-
-void login_select_method(LoginApiState& state, SelectMethodPayload payload, Reply reply) {
+void run_select_method(LoginApiState& state, const CommandSpec& spec, const Payload& payload,
+                       Reply reply) {
+  const std::string method_name = payload.text(members::kMethodName);
   bool stored = false;
   try {
     stored = state.selected_method().with_lock(
-        [&](std::optional<std::string>& method) { method = payload.method_name; });
+        [&](std::optional<std::string>& method) { method = method_name; });
   } catch (...) {
     // The cell is poisoned now; report it like any later locker would see it.
   }
@@ -93,20 +91,20 @@ void login_select_method(LoginApiState& state, SelectMethodPayload payload, Repl
     return;
   }
   Json echo = Json::object();
-  echo["methodName"] = payload.method_name;
-  auto request =
-      make_request(state, endpoints::kSelectMethod, select_method_body(payload.method_name));
+  echo["methodName"] = method_name;
+  auto request = make_request(state, *spec.endpoint, select_method_body(method_name));
   // The service's answer, or the lack of one, is not the page's concern here.
   send_ignoring_outcome(
       state, std::move(request),
       [reply = std::move(reply), echo = dump_compact(echo)] { reply(Outcome::value(echo)); });
 }
 
-void login_set_remember(LoginApiState& state, RememberPayload payload, Reply reply) {
+void run_set_remember(LoginApiState& state, const CommandSpec&, const Payload& payload,
+                      Reply reply) {
+  const bool remember = payload.boolean(members::kRemember);
   bool stored = false;
   try {
-    stored =
-        state.remember_session().with_lock([&](bool& remember) { remember = payload.remember; });
+    stored = state.remember_session().with_lock([&](bool& flag) { flag = remember; });
   } catch (...) {
   }
   if (!stored) {
@@ -114,19 +112,13 @@ void login_set_remember(LoginApiState& state, RememberPayload payload, Reply rep
     return;
   }
   Json echo = Json::object();
-  echo["remember"] = payload.remember;
+  echo["remember"] = remember;
   reply(Outcome::value(dump_compact(echo)));
 }
 
-void login_try_authorize(LoginApiState& state, TryAuthorizePayload payload, Reply reply) {
-  send_json(
-      state,
-      make_request(state, endpoints::kTryAuthorize, try_authorize_body(payload.refresh_token)),
-      std::string(endpoints::kTryAuthorize.label), decode_any_json, std::move(reply));
-}
-
-void login_authorize(LoginApiState& state, AuthorizePayload payload, Reply reply) {
-  std::optional<std::string> method_name = std::move(payload.method_name);
+void run_authorize(LoginApiState& state, const CommandSpec& spec, const Payload& payload,
+                   Reply reply) {
+  std::optional<std::string> method_name = payload.optional_text(members::kMethodNameIfAny);
   if (!method_name) {
     bool read = false;
     try {
@@ -139,14 +131,10 @@ void login_authorize(LoginApiState& state, AuthorizePayload payload, Reply reply
       return;
     }
   }
-  auto body = authorize_body(payload.login, payload.password, method_name);
-  send_json(state, make_request(state, endpoints::kAuthorize, std::move(body)),
-            std::string(endpoints::kAuthorize.label), decode_any_json, std::move(reply));
-}
-
-void login_user_exit(LoginApiState& state, Reply reply) {
-  send_json(state, make_request(state, endpoints::kUserExit),
-            std::string(endpoints::kUserExit.label), decode_any_json, std::move(reply));
+  auto body =
+      authorize_body(payload.text(members::kLogin), payload.text(members::kPassword), method_name);
+  send_json(state, make_request(state, *spec.endpoint, std::move(body)),
+            std::string(spec.endpoint->label), spec.shape_answer, std::move(reply));
 }
 
 }  // namespace tarnwick

@@ -1,6 +1,7 @@
-// The seven authentication commands and the session flags they keep. Each ends with
-// exactly one call of `reply`: inline for login_init, login_set_remember and argument or
-// lock failures, otherwise on the I/O thread once the service has answered.
+// The authentication commands' own logic: the two session flags and the answer of
+// /auth/methods. Each runner ends with exactly one call of `reply`: inline for login_init,
+// login_set_remember and lock failures, otherwise on the I/O thread once the service has
+// answered.
 #pragma once
 
 #include <string_view>
@@ -11,24 +12,29 @@
 namespace tarnwick {
 
 class LoginApiState;
+struct CommandSpec;
 
 inline constexpr std::string_view kSelectedMethodPoisoned = "selected_method mutex poisoned";
 inline constexpr std::string_view kRememberSessionPoisoned = "remember_session mutex poisoned";
 
-// {"apiBaseUrl": base address}. No request; cannot fail.
-void login_init(LoginApiState& state, Reply reply);
-// GET /auth/methods, every element checked and re-encoded with exactly its five members.
-void login_get_methods(LoginApiState& state, Reply reply);
-// Stores the name, then POST /auth/select-method and, whatever its outcome, echoes the name.
-void login_select_method(LoginApiState& state, SelectMethodPayload payload, Reply reply);
-// Stores the flag and echoes it. No request.
-void login_set_remember(LoginApiState& state, RememberPayload payload, Reply reply);
-// POST /auth/try-authorize; the answer passes through.
-void login_try_authorize(LoginApiState& state, TryAuthorizePayload payload, Reply reply);
-// POST /auth/authorize with the given method, else the stored one, else null.
-void login_authorize(LoginApiState& state, AuthorizePayload payload, Reply reply);
-// POST /auth/user-exit; the answer passes through. No flag changes.
-void login_user_exit(LoginApiState& state, Reply reply);
+// The runners of the commands that touch a session flag or send no request; the table in
+// commands.cpp holds their rows. The rest of the auth commands (login_get_methods,
+// login_try_authorize, login_user_exit) are plain request rows.
+
+// login_init: {"apiBaseUrl": base address}. No request; cannot fail.
+void run_login_init(LoginApiState& state, const CommandSpec& spec, const Payload& payload,
+                    Reply reply);
+// login_select_method: stores the name, then sends the row's request and, whatever its
+// outcome, echoes {"methodName"}.
+void run_select_method(LoginApiState& state, const CommandSpec& spec, const Payload& payload,
+                       Reply reply);
+// login_set_remember: stores the flag and echoes {"remember"}. No request.
+void run_set_remember(LoginApiState& state, const CommandSpec& spec, const Payload& payload,
+                      Reply reply);
+// login_authorize: sends the given method, else the stored one, else null; the stored
+// selection never changes here.
+void run_authorize(LoginApiState& state, const CommandSpec& spec, const Payload& payload,
+                   Reply reply);
 
 // Decodes the /auth/methods answer: an array whose elements each have `name` (string),
 // `displayName` (string), `visible` (boolean), `features` (array of strings) and `details`

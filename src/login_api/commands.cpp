@@ -1,92 +1,134 @@
-// The command table: each name maps to a handler that decodes the payload, when the
-// command takes one, and runs the command. Commands without input ignore their arguments.
+// The command table and the dispatcher; see commands.h.
 #include "login_api/commands.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
-#include <string>
 
 #include "login_api/auth.h"
-#include "login_api/payloads.h"
-#include "login_api/profiles.h"
-#include "login_api/servers.h"
+#include "login_api/state.h"
+#include "login_api/transport.h"
 
 namespace tarnwick {
 namespace {
 
-using Handler = void (*)(LoginApiState&, std::string_view name, std::string_view args_json, Reply);
-
-template <void (*Command)(LoginApiState&, Reply)>
-void without_input(LoginApiState& state, std::string_view, std::string_view, Reply reply) {
-  Command(state, std::move(reply));
+// Request bodies made from payloads (members and order: rest_api.h).
+std::string try_authorize_body_of(const Payload& p) {
+  return try_authorize_body(p.optional_text(members::kRefreshToken));
+}
+std::string launch_body_of(const Payload& p) {
+  return launch_body(p.text(members::kServerUuid), p.optional_text(members::kPlayerProfileId),
+                     p.optional_text(members::kPlayerProfileName));
+}
+std::string runtime_settings_body_of(const Payload& p) {
+  return runtime_settings_body(p.optional_boolean(members::kDebugEnabled),
+                               p.optional_boolean(members::kCloseAfterLaunch));
+}
+// The settings travel as the page sent them; the uuid only in the path.
+std::string server_settings_body_of(const Payload& p) {
+  return p.compact(members::kSettings);
 }
 
-template <class Record, void (*Command)(LoginApiState&, Record, Reply)>
-void with_input(LoginApiState& state, std::string_view name, std::string_view args_json,
-                Reply reply) {
-  Decoded<Record> decoded = decode_payload<Record>(name, args_json);
+constexpr std::string_view kAnswerUnchanged = "the service's answer, unchanged";
+
+// A row that forwards one request and passes the answer through.
+constexpr CommandSpec forwarder(std::string_view name, const Endpoint& endpoint,
+                                std::optional<PayloadShape> payload = std::nullopt,
+                                const PayloadMember* path_member = nullptr,
+                                BodyMaker body = nullptr) {
+  return {name, &endpoint,       payload,          path_member,
+          body, decode_any_json, kAnswerUnchanged, run_request};
+}
+
+const std::array<CommandSpec, 19> kTable{{
+    {"login_init", nullptr, std::nullopt, nullptr, nullptr, nullptr,
+     "{apiBaseUrl}: the base address; no request", run_login_init},
+    {"login_get_methods", &endpoints::kAuthMethods, std::nullopt, nullptr, nullptr,
+     decode_auth_methods,
+     "the methods, each checked and cut to name, displayName, visible, features, details",
+     run_request},
+    {"login_select_method", &endpoints::kSelectMethod, kSelectMethodPayload, nullptr, nullptr,
+     nullptr, "{methodName} echoed, whatever the service answers; stores the selection",
+     run_select_method},
+    {"login_set_remember", nullptr, kRememberPayload, nullptr, nullptr, nullptr,
+     "{remember} echoed; stores the flag; no request", run_set_remember},
+    forwarder("login_user_exit", endpoints::kUserExit),
+    forwarder("login_try_authorize", endpoints::kTryAuthorize, kTryAuthorizePayload, nullptr,
+              try_authorize_body_of),
+    {"login_authorize", &endpoints::kAuthorize, kAuthorizePayload, nullptr, nullptr,
+     decode_any_json,
+     "the service's answer, unchanged; without methodName the stored selection is sent",
+     run_authorize},
+    forwarder("login_get_profiles_by_uuid", endpoints::kProfilesByUuid, kUserUuidPayload,
+              &members::kUserUuid),
+    forwarder("login_get_current_user_profiles", endpoints::kCurrentUserProfiles),
+    forwarder("login_fetch_profiles", endpoints::kProfiles),
+    forwarder("login_fetch_servers", endpoints::kServers),
+    forwarder("login_get_server_by_uuid", endpoints::kServerByUuid, kServerUuidPayload,
+              &members::kServerUuid),
+    forwarder("login_get_server_settings", endpoints::kServerSettings, kServerUuidPayload,
+              &members::kServerUuid),
+    forwarder("login_save_server_settings", endpoints::kSaveServerSettings,
+              kSaveServerSettingsPayload, &members::kServerUuid, server_settings_body_of),
+    forwarder("login_launch_minecraft", endpoints::kLaunch, kLaunchPayload, nullptr,
+              launch_body_of),
+    forwarder("login_get_launch_state", endpoints::kLaunchState),
+    forwarder("login_terminate_launch", endpoints::kLaunchTerminate),
+    forwarder("login_get_runtime_settings", endpoints::kRuntimeSettings),
+    forwarder("login_save_runtime_settings", endpoints::kSaveRuntimeSettings,
+              kRuntimeSettingsPayload, nullptr, runtime_settings_body_of),
+}};
+
+void run_row(LoginApiState& state, const CommandSpec& spec, const CommandArgs& args, Reply reply) {
+  if (!spec.payload) {
+    spec.run(state, spec, Payload(), std::move(reply));
+    return;
+  }
+  auto decoded = decode_payload(spec.name, *spec.payload, args);
   if (auto* error = std::get_if<std::string>(&decoded)) {
     reply(Outcome::error(*std::move(error)));
     return;
   }
-  Command(state, std::get<Record>(std::move(decoded)), std::move(reply));
+  spec.run(state, spec, std::get<Payload>(decoded), std::move(reply));
 }
 
-struct Entry {
-  std::string_view name;
-  Handler handler;
-};
-
-constexpr std::array<Entry, kBridgeCommandCount> kTable{{
-    {"login_init", without_input<login_init>},
-    {"login_get_methods", without_input<login_get_methods>},
-    {"login_select_method", with_input<SelectMethodPayload, login_select_method>},
-    {"login_set_remember", with_input<RememberPayload, login_set_remember>},
-    {"login_user_exit", without_input<login_user_exit>},
-    {"login_try_authorize", with_input<TryAuthorizePayload, login_try_authorize>},
-    {"login_authorize", with_input<AuthorizePayload, login_authorize>},
-    {"login_get_profiles_by_uuid", with_input<UserUuidPayload, login_get_profiles_by_uuid>},
-    {"login_get_current_user_profiles", without_input<login_get_current_user_profiles>},
-    {"login_fetch_profiles", without_input<login_fetch_profiles>},
-    {"login_fetch_servers", without_input<login_fetch_servers>},
-    {"login_get_server_by_uuid", with_input<ServerUuidPayload, login_get_server_by_uuid>},
-    {"login_get_server_settings", with_input<ServerUuidPayload, login_get_server_settings>},
-    {"login_save_server_settings",
-     with_input<SaveServerSettingsPayload, login_save_server_settings>},
-    {"login_launch_minecraft", with_input<LaunchPayload, login_launch_minecraft>},
-    {"login_get_launch_state", without_input<login_get_launch_state>},
-    {"login_terminate_launch", without_input<login_terminate_launch>},
-    {"login_get_runtime_settings", without_input<login_get_runtime_settings>},
-    {"login_save_runtime_settings",
-     with_input<RuntimeSettingsPayload, login_save_runtime_settings>},
-}};
-
-const Entry* find_entry(std::string_view name) {
-  for (const Entry& entry : kTable) {
-    if (entry.name == name) return &entry;
-  }
-  return nullptr;
+// "/servers/by-uuid/{serverUuid}": the path as the description shows it.
+std::string described_path(const CommandSpec& spec) {
+  std::string path(spec.endpoint->path);
+  if (spec.path_member != nullptr) path += "{" + std::string(spec.path_member->name) + "}";
+  return path;
 }
 
 }  // namespace
 
-const std::array<std::string_view, kBridgeCommandCount>& bridge_command_names() {
-  static const auto names = [] {
-    std::array<std::string_view, kBridgeCommandCount> result{};
-    for (std::size_t i = 0; i < kTable.size(); ++i) result[i] = kTable[i].name;
-    return result;
-  }();
-  return names;
+std::span<const CommandSpec> command_table() {
+  return kTable;
+}
+
+const CommandSpec* find_command(std::string_view name) {
+  for (const CommandSpec& spec : kTable) {
+    if (spec.name == name) return &spec;
+  }
+  return nullptr;
 }
 
 bool is_bridge_command(std::string_view name) {
-  return find_entry(name) != nullptr;
+  return find_command(name) != nullptr;
 }
 
-void dispatch(LoginApiState& state, std::string_view name, std::string_view args_json,
-              Reply reply) {
-  const Entry* entry = find_entry(name);
-  if (entry == nullptr) {
+void run_request(LoginApiState& state, const CommandSpec& spec, const Payload& payload,
+                 Reply reply) {
+  std::optional<std::string> segment;
+  if (spec.path_member != nullptr) segment = payload.text(*spec.path_member);
+  std::optional<std::string> body;
+  if (spec.body != nullptr) body = spec.body(payload);
+  send_json(state, make_request(state, *spec.endpoint, std::move(body), segment),
+            std::string(spec.endpoint->label), spec.shape_answer, std::move(reply));
+}
+
+void dispatch(LoginApiState& state, std::string_view name, const CommandArgs& args, Reply reply) {
+  const CommandSpec* spec = find_command(name);
+  if (spec == nullptr) {
     reply(Outcome::error("Command " + std::string(name) + " not found"));
     return;
   }
@@ -97,12 +139,73 @@ void dispatch(LoginApiState& state, std::string_view name, std::string_view args
     if (!settled->exchange(true)) (*shared_reply)(std::move(outcome));
   };
   try {
-    entry->handler(state, name, args_json, once);
+    run_row(state, *spec, args, once);
   } catch (const std::exception& ex) {
     once(Outcome::error("command " + std::string(name) + " failed: " + ex.what()));
   } catch (...) {
     once(Outcome::error("command " + std::string(name) + " failed"));
   }
+}
+
+void dispatch(LoginApiState& state, std::string_view name, std::string_view args_json,
+              Reply reply) {
+  dispatch(state, name, read_command_args(args_json), std::move(reply));
+}
+
+std::string describe_command_table_json() {
+  Json table = Json::array();
+  for (const CommandSpec& spec : kTable) {
+    Json row = Json::object();
+    row["name"] = spec.name;
+    if (spec.endpoint == nullptr) {
+      row["request"] = nullptr;
+    } else {
+      row["request"] = {{"method", method_name(spec.endpoint->method)},
+                        {"path", described_path(spec)},
+                        {"label", spec.endpoint->label}};
+    }
+    if (!spec.payload) {
+      row["payload"] = nullptr;
+    } else {
+      Json members = Json::array();
+      for (const PayloadMember& member : *spec.payload) {
+        members.push_back({{"name", member.name},
+                           {"type", member_type_name(member.type)},
+                           {"required", member.required}});
+      }
+      row["payload"] = std::move(members);
+    }
+    row["answer"] = spec.answer;
+    table.push_back(std::move(row));
+  }
+  return table.dump(2) + "\n";
+}
+
+std::string describe_command_table_markdown() {
+  std::string text = "| Command | Request | Payload | The page receives |\n|---|---|---|---|\n";
+  for (const CommandSpec& spec : kTable) {
+    text += "| `" + std::string(spec.name) + "` | ";
+    text += spec.endpoint == nullptr ? std::string("none")
+                                     : std::string(method_name(spec.endpoint->method)) + " `" +
+                                           described_path(spec) + "`";
+    text += " | ";
+    if (!spec.payload) {
+      text += "none";
+    } else if (spec.payload->empty()) {
+      text += "{}";
+    } else {
+      std::string list;
+      for (const PayloadMember& member : *spec.payload) {
+        if (!list.empty()) list += ", ";
+        list += "`" + std::string(member.name) + "`";
+        list += " " + std::string(member_type_name(member.type));
+        if (!member.required) list += "?";
+      }
+      text += list;
+    }
+    text += " | " + std::string(spec.answer) + " |\n";
+  }
+  return text;
 }
 
 }  // namespace tarnwick

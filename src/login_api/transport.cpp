@@ -67,10 +67,4 @@ void send_ignoring_outcome(LoginApiState& state, HttpRequest request, std::funct
   state.client().send(std::move(request), [then = std::move(then)](HttpResult) { then(); });
 }
 
-void forward(LoginApiState& state, const Endpoint& endpoint, Reply reply,
-             std::optional<std::string> json_body, std::optional<std::string_view> segment) {
-  send_json(state, make_request(state, endpoint, std::move(json_body), segment),
-            std::string(endpoint.label), decode_any_json, std::move(reply));
-}
-
 }  // namespace tarnwick

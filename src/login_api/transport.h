@@ -1,5 +1,5 @@
-// The request cycle shared by every forwarding command: send, judge the status, decode the
-// body, and turn each failure into the text the page receives, in this order:
+// The request cycle shared by every command that sends a request: send, judge the status, decode
+// the body, and turn each failure into the text the page receives, in this order:
 //   "rest request failed: "     no response head (unreachable, refused, time-out, bad url)
 //   "rest response failed: "    status 400-599; the body is never read
 //   "invalid <label> payload: " the body could not be read or decoded
@@ -42,11 +42,5 @@ void send_json(LoginApiState& state, HttpRequest request, std::string label, Bod
 // Sends `request` and calls `then` once it completed or failed, whatever the outcome; the
 // answer is not examined. `then` runs on the I/O thread.
 void send_ignoring_outcome(LoginApiState& state, HttpRequest request, std::function<void()> then);
-
-// The forwarder: `endpoint` (with `segment` percent-encoded after its prefix when given)
-// and `json_body` when given; the service's answer passes through unchanged.
-void forward(LoginApiState& state, const Endpoint& endpoint, Reply reply,
-             std::optional<std::string> json_body = std::nullopt,
-             std::optional<std::string_view> segment = std::nullopt);
 
 }  // namespace tarnwick

@@ -57,7 +57,7 @@ Outcome run_bridge_command(const tarnwick::BridgeCall& call) {
   auto settled = std::make_shared<std::promise<Outcome>>();
   auto replies = std::make_shared<std::atomic<int>>(0);
   auto future = settled->get_future();
-  tarnwick::dispatch(shared_state(), call.name, call.args_json, [settled, replies](Outcome o) {
+  tarnwick::dispatch(shared_state(), call.name, call.args, [settled, replies](Outcome o) {
     FUZZ_CHECK(replies->fetch_add(1) == 0);  // exactly once
     settled->set_value(std::move(o));
   });
@@ -88,8 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A decoded message was one JSON document from its first byte to its last.
   FUZZ_CHECK(tarnwick::check_json_document(message) == std::nullopt);
   const auto& call = std::get<tarnwick::BridgeCall>(decoded);
-  FUZZ_CHECK(nlohmann::json::parse(call.args_json, nullptr, false).is_object() ||
-             tarnwick::check_json_document(call.args_json) == std::nullopt);
+  // The arguments are an object tree within the bound, or marked as too deep with none.
+  FUZZ_CHECK(call.args.object.is_object());
+  FUZZ_CHECK(!call.args.too_deep || call.args.object.empty());
 
   auto routed = tarnwick::route_command(call.name, caller);
   if (auto* rejected = std::get_if<tarnwick::Rejected>(&routed)) {
@@ -101,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case tarnwick::CommandTarget::kOpenUrl: {
       // Only the application's own page in the main window gets this far.
       FUZZ_CHECK(from_app);
-      auto open = tarnwick::decode_open_url(call.args_json);
+      auto open = tarnwick::decode_open_url(call.args.object);
       if (auto* request = std::get_if<tarnwick::OpenUrlRequest>(&open)) {
         FUZZ_CHECK(tarnwick::url_in_opener_scope(request->url));
         const std::string_view url = request->url;

@@ -11,29 +11,43 @@ namespace {
 
 using Decoded = std::variant<BridgeCall, std::string>;
 
+// The arguments the reader should give for `text`, built by an ordinary parse.
+CommandArgs args(std::string_view text, std::vector<std::string> repeated = {}) {
+  return CommandArgs{Json::parse(text), std::move(repeated), false};
+}
+
+BridgeCall call(std::string name, std::string_view args_text = "{}",
+                std::vector<std::string> repeated = {}) {
+  return BridgeCall{std::move(name), args(args_text, std::move(repeated))};
+}
+
 TEST(BridgeMessage, Decoding) {
   using namespace std::string_view_literals;
   struct {
     std::string_view message;
     Decoded expected;
   } const cases[] = {
-      {R"({"cmd":"login_init","args":{}})", BridgeCall{"login_init", "{}"}},
+      {R"({"cmd":"login_init","args":{}})", call("login_init")},
       {R"({"cmd":"login_set_remember","args":{"payload":{"remember":true}}})",
-       BridgeCall{"login_set_remember", R"({"payload":{"remember":true}})"}},
-      {R"({"cmd":"login_init"})", BridgeCall{"login_init", "{}"}},
-      {R"({"cmd":"login_init","args":null})", BridgeCall{"login_init", "{}"}},
-      {R"({"cmd":"login_init","args":[1,2]})", BridgeCall{"login_init", "{}"}},
-      {R"({"cmd":"login_init","args":"text"})", BridgeCall{"login_init", "{}"}},
+       call("login_set_remember", R"({"payload":{"remember":true}})")},
+      {R"({"cmd":"login_init"})", call("login_init")},
+      {R"({"cmd":"login_init","args":null})", call("login_init")},
+      {R"({"cmd":"login_init","args":[1,2]})", call("login_init")},
+      {R"({"cmd":"login_init","args":"text"})", call("login_init")},
       {R"({"cmd":"x","args":{"payload":{"name":"Вика"}}})",
-       BridgeCall{"x", R"({"payload":{"name":"Вика"}})"}},
-      {R"({"cmd":"","args":{}})", BridgeCall{"", "{}"}},
-      // The arguments go on as written, so the command table sees a repeated member and
-      // answers it; only blanks outside strings are dropped.
+       call("x", R"({"payload":{"name":"Вика"}})")},
+      {R"({"cmd":"","args":{}})", call("")},
+      // A member repeated inside `payload` is noted for the command table to refuse; the
+      // tree keeps the last value, as a parse does. Elsewhere a repeat is no concern.
       {R"({"cmd":"login_set_remember","args":{"payload":{"remember":true,"remember":false}}})",
-       BridgeCall{"login_set_remember", R"({"payload":{"remember":true,"remember":false}})"}},
+       call("login_set_remember", R"({"payload":{"remember":false}})", {"remember"})},
+      {R"({"cmd":"c","args":{"x":1,"x":2,"payload":{"n":{"a":1,"a":2}}}})",
+       call("c", R"({"x":2,"payload":{"n":{"a":2}}})")},
+      {R"({"cmd":"c","args":{"payload":{"a":1,"a":2},"payload":{"a":3}}})",
+       call("c", R"({"payload":{"a":3}})")},
       {"\xEF\xBB\xBF { \"\\u0063md\" : \"x\" , \"args\" : { \"a b\" : [ 1.0 , \" \" ] } } ",
-       BridgeCall{"x", R"({"a b":[1.0," "]})"}},
-      {R"({"cmd":"a","args":{"n":1},"cmd":"b","args":{"n":2}})", BridgeCall{"b", R"({"n":2})"}},
+       call("x", R"({"a b":[1.0," "]})")},
+      {R"({"cmd":"a","args":{"n":1},"cmd":"b","args":{"n":2}})", call("b", R"({"n":2})")},
       {R"({"cmd":7,"args":{}})", "invalid bridge message: cmd must be text"},
       {R"({"args":{}})", "invalid bridge message: cmd must be text"},
       {R"(["login_init"])", "invalid bridge message: not an object"},
@@ -54,8 +68,37 @@ TEST(BridgeMessage, ArgumentsSurviveAsTheSameJsonValue) {
   const char* message =
       R"({"cmd":"login_save_server_settings","args":{"payload":{"serverUuid":"s-1",)"
       R"("settings":{"memory":4096,"flags":["-Xmx"],"ratio":0.5,"none":null}}}})";
-  const auto call = std::get<BridgeCall>(decode_bridge_message(message));
-  EXPECT_EQ(nlohmann::json::parse(call.args_json), nlohmann::json::parse(message)["args"]);
+  const auto decoded = std::get<BridgeCall>(decode_bridge_message(message));
+  EXPECT_EQ(decoded.args.object, Json::parse(message)["args"]);
+  EXPECT_EQ(dump_compact(decoded.args.object["payload"]["settings"]),
+            R"({"memory":4096,"flags":["-Xmx"],"ratio":0.5,"none":null})");
+}
+
+TEST(BridgeMessage, OnlyTheArgumentsNestingIsBounded) {
+  const std::string deep = std::string(600, '[') + std::string(600, ']');
+  const auto deep_args =
+      std::get<BridgeCall>(decode_bridge_message(R"({"cmd":"c","args":{"payload":)" + deep + "}}"));
+  EXPECT_TRUE(deep_args.args.too_deep);
+  EXPECT_EQ(deep_args.args.object, Json::object());
+  // Nesting elsewhere in the message is no concern of the command table.
+  const auto deep_elsewhere =
+      std::get<BridgeCall>(decode_bridge_message(R"({"cmd":"c","x":)" + deep + R"(,"args":{}})"));
+  EXPECT_EQ(deep_elsewhere, call("c"));
+  // Arguments that are not an object are no arguments, however deep.
+  const auto deep_array =
+      std::get<BridgeCall>(decode_bridge_message(R"({"cmd":"c","args":)" + deep + "}"));
+  EXPECT_EQ(deep_array, call("c"));
+  // 512 levels of arguments (the object and 511 arrays) are still read; 513 are not.
+  const auto nested = [](std::size_t arrays) {
+    return R"({"payload":)" + std::string(arrays, '[') + std::string(arrays, ']') + "}";
+  };
+  const auto at_bound =
+      std::get<BridgeCall>(decode_bridge_message(R"({"cmd":"c","args":)" + nested(511) + "}"));
+  EXPECT_FALSE(at_bound.args.too_deep);
+  EXPECT_EQ(at_bound.args.object, Json::parse(nested(511)));
+  const auto past_bound =
+      std::get<BridgeCall>(decode_bridge_message(R"({"cmd":"c","args":)" + nested(512) + "}"));
+  EXPECT_TRUE(past_bound.args.too_deep);
 }
 
 TEST(ReplyEnvelope, ValueOrText) {

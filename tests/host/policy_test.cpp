@@ -139,7 +139,9 @@ TEST(OpenerRequest, ScopeAndPrograms) {
       {R"j({})j", "invalid opener arguments: url must be text"},
       {R"j([1])j", "invalid opener arguments: expected an object"},
   };
-  for (const auto& row : cases) EXPECT_EQ(decode_open_url(row.args), row.expected) << row.args;
+  for (const auto& row : cases) {
+    EXPECT_EQ(decode_open_url(Json::parse(row.args)), row.expected) << row.args;
+  }
 }
 
 }  // namespace

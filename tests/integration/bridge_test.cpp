@@ -151,7 +151,8 @@ TEST(Bridge, DrivesEveryCommand) {
   const std::string payload =
       R"({"payload":{"methodName":"m","remember":true,"login":"l","password":"p",)"
       R"("userUuid":"u","serverUuid":"s","settings":{}}})";
-  const auto& names = bridge_command_names();
+  std::vector<std::string> names;
+  for (const CommandSpec& spec : command_table()) names.emplace_back(spec.name);
   for (std::size_t i = 0; i < names.size(); ++i) {
     bridge.write_line("{\"id\":\"" + std::string(names[i]) + "\",\"cmd\":\"" +
                       std::string(names[i]) + "\",\"args\":" + payload + "}");

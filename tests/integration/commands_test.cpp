@@ -98,8 +98,9 @@ TEST(Commands, EachSendsItsRequestWithTheExactShape) {
 TEST(Commands, TheShapeTableCoversEveryCommandThatTalksToTheService) {
   std::set<std::string> covered = {"login_init", "login_set_remember"};
   for (const Shape& shape : kShapes) covered.insert(shape.command);
-  const auto& names = bridge_command_names();
-  EXPECT_EQ(covered, std::set<std::string>(names.begin(), names.end()));
+  std::set<std::string> names;
+  for (const CommandSpec& spec : command_table()) names.emplace(spec.name);
+  EXPECT_EQ(covered, names);
 }
 
 TEST(Commands, CommandsWithoutInputIgnoreWhateverArgumentsTheyGet) {

@@ -6,25 +6,39 @@
 namespace tarnwick::bridge {
 namespace {
 
+// The arguments the reader should give for `text`, built by an ordinary parse.
+CommandArgs args(std::string_view text, std::vector<std::string> repeated = {},
+                 bool too_deep = false) {
+  return CommandArgs{Json::parse(text), std::move(repeated), too_deep};
+}
+
 TEST(BridgeLines, RequestLinesGiveIdCommandAndArguments) {
+  const std::string deep_object =
+      R"({"payload":)" + std::string(1000, '[') + std::string(1000, ']') + "}";
   const struct {
     std::string line;
     std::size_t number;
-    std::string id, command, args;
+    std::string id, command;
+    CommandArgs args;
   } cases[] = {
       {R"({"id":7,"cmd":"login_init","args":{"payload":{"a":1}}})", 1, "7", "login_init",
-       R"({"payload":{"a":1}})"},
-      {R"({"cmd":"login_init"})", 4, "4", "login_init", "{}"},
-      {R"({"id":"x-1","cmd":"c","args":[]})", 2, "\"x-1\"", "c", "[]"},
-      // The arguments reach the command table as written: a repeated member stays for
-      // the table to refuse, and only blanks outside strings go.
+       args(R"({"payload":{"a":1}})")},
+      {R"({"cmd":"login_init"})", 4, "4", "login_init", args("{}")},
+      {R"({"id":"x-1","cmd":"c","args":[]})", 2, "\"x-1\"", "c", args("{}")},
+      // A member repeated inside `payload` is noted for the table to refuse, as from the page.
       {R"({"cmd":"c","args":{"payload":{"remember":true,"remember":false}}})", 1, "1", "c",
-       R"({"payload":{"remember":true,"remember":false}})"},
-      {"\t{ \"id\" : [ 1 , 2 ] , \"\\u0063md\" : \"c\" , \"args\" : { \"a b\" : 1e2 } }\r", 5,
-       "[1,2]", "c", R"({"a b":1e2})"},
-      {R"({"args":{"x":1},"cmd":"first","cmd":"c","args":{"y":2}})", 6, "6", "c", R"({"y":2})"},
+       args(R"({"payload":{"remember":false}})", {"remember"})},
+      // The id comes back as the same value, compact.
+      {"\t{ \"id\" : [ 1 , 2e0 ] , \"\\u0063md\" : \"c\" , \"args\" : { \"a b\" : 1e2 } }\r", 5,
+       "[1,2.0]", "c", args(R"({"a b":100.0})")},
+      {R"({"args":{"x":1},"cmd":"first","cmd":"c","args":{"y":2}})", 6, "6", "c",
+       args(R"({"y":2})")},
       {R"({"cmd":"c","args":)" + std::string(1000, '[') + std::string(1000, ']') + "}", 7, "7", "c",
-       std::string(1000, '[') + std::string(1000, ']')},
+       args("{}")},
+      {R"({"cmd":"c","args":)" + deep_object + "}", 8, "8", "c", args("{}", {}, true)},
+      // An id too deep to keep gives way to the line's number.
+      {R"({"id":)" + std::string(600, '[') + std::string(600, ']') + R"(,"cmd":"c"})", 9, "9", "c",
+       args("{}")},
   };
   for (const auto& c : cases) {
     auto read = read_request_line(c.line, c.number);
@@ -32,7 +46,7 @@ TEST(BridgeLines, RequestLinesGiveIdCommandAndArguments) {
     const auto& request = std::get<RequestLine>(read);
     EXPECT_EQ(request.id_json, c.id);
     EXPECT_EQ(request.command, c.command);
-    EXPECT_EQ(request.args_json, c.args);
+    EXPECT_EQ(request.args, c.args) << c.line;
   }
 }
 

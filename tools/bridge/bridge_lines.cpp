@@ -5,42 +5,26 @@
 
 namespace tarnwick::bridge {
 
-namespace {
-
-std::string not_an_object(std::string_view fallback_id, std::string_view why) {
-  return answer_line(fallback_id,
-                     Outcome::error("the line is not a JSON object: " + std::string(why)));
-}
-
-// What a valid document that is not an object holds, as error texts name it.
-std::string describe_document(std::string_view document) {
-  auto parsed = parse_json_bounded(document, kMaxTreeDepth);
-  // Only an array can nest past the bound at the top.
-  if (!std::holds_alternative<Json>(parsed)) return "sequence";
-  return describe_json_value(std::get<Json>(parsed));
-}
-
-}  // namespace
-
-// The line is checked once without a tree; the members are then cut out of its text, so
-// `args` reaches the command table as written (repeated members and any nesting included).
+// Read in one pass, so `args` reaches the command table with what a tree cannot keep
+// (repeated members, nesting past the bound) noted, as the page's messages do.
 std::variant<RequestLine, std::string> read_request_line(std::string_view line,
                                                          std::size_t line_number) {
   const std::string fallback_id = std::to_string(line_number);
-  if (auto fault = check_json_document(line)) return not_an_object(fallback_id, *fault);
-  const std::string_view document = trim_json_blanks(line);
-  if (document.front() != '{') {
-    return not_an_object(fallback_id, "found " + describe_document(document));
+  auto read = read_call_message(line);
+  if (auto* fault = std::get_if<MessageFault>(&read)) {
+    const std::string why = fault->kind == MessageFault::Kind::kNotObject
+                                ? "found " + fault->description
+                                : fault->description;
+    return answer_line(fallback_id, Outcome::error("the line is not a JSON object: " + why));
   }
+  auto& message = std::get<CallMessage>(read);
   RequestLine result;
-  const auto id = object_member_text(document, "id");
-  result.id_json = id ? minify_json(*id) : fallback_id;
-  const auto command = object_member_text(document, "cmd");
-  auto name = command ? json_string_value(*command) : std::nullopt;
-  if (!name) return answer_line(result.id_json, Outcome::error("the line has no \"cmd\" string"));
-  result.command = std::move(*name);
-  const auto args = object_member_text(document, "args");
-  result.args_json = args ? minify_json(*args) : "{}";
+  result.id_json = message.id ? dump_compact(*message.id) : fallback_id;
+  if (!message.command) {
+    return answer_line(result.id_json, Outcome::error("the line has no \"cmd\" string"));
+  }
+  result.command = std::move(*message.command);
+  result.args = std::move(message.args);
   return result;
 }
 

@@ -1,12 +1,15 @@
 // tarnwick-bridge's line protocol. A request line is {"id": <any>, "cmd": "<name>",
 // "args": {...}}; without an id the line's number (from 1) stands in. An answer line is
-// {"id":<id>,"ok":<value>} or {"id":<id>,"err":"<text>"}.
+// {"id":<id>,"ok":<value>} or {"id":<id>,"err":"<text>"}. The line is read in one pass
+// (core/call_message), like the page's messages. The id comes back as the same JSON value,
+// compact; an id nested deeper than the tree bound is replaced by the line's number.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "core/call_message.h"
 #include "core/outcome.h"
 
 namespace tarnwick::bridge {
@@ -14,7 +17,7 @@ namespace tarnwick::bridge {
 struct RequestLine {
   std::string id_json;  // compact JSON of the id
   std::string command;
-  std::string args_json;  // "{}" when absent
+  CommandArgs args;  // the empty object when absent or not an object
 };
 
 // A request, or the complete answer line to print for a line that is not one.

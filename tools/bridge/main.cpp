@@ -8,6 +8,7 @@
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "bridge_lines.h"
 #include "login_api/commands.h"
@@ -54,8 +55,21 @@ class AnswerPrinter {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace tarnwick;
+  if (argc > 1) {
+    const std::string_view option = argv[1];
+    if (argc == 2 && option == "--describe") {
+      std::cout << describe_command_table_json();
+      return 0;
+    }
+    if (argc == 2 && option == "--describe=markdown") {
+      std::cout << describe_command_table_markdown();
+      return 0;
+    }
+    std::cerr << "usage: tarnwick-bridge [--describe | --describe=markdown] < requests\n";
+    return 2;
+  }
   const Settings settings = read_settings(process_env);
   auto made = make_login_api_state(settings.base_url, settings.timeout_ms);
   if (auto* error = std::get_if<std::string>(&made)) {
@@ -76,10 +90,9 @@ int main() {
     }
     auto& parsed = std::get<bridge::RequestLine>(request);
     printer.expect_one();
-    dispatch(state, parsed.command, parsed.args_json,
-             [&printer, id = parsed.id_json](Outcome outcome) {
-               printer.print_answer(bridge::answer_line(id, outcome));
-             });
+    dispatch(state, parsed.command, parsed.args, [&printer, id = parsed.id_json](Outcome outcome) {
+      printer.print_answer(bridge::answer_line(id, outcome));
+    });
   }
   printer.wait_for_all();
   return 0;

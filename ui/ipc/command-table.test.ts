@@ -1,0 +1,120 @@
+// The wrappers against the native command table (command-table.json, written by
+// `tarnwick-bridge --describe`; the native unit test command_table_test keeps it equal to
+// the table). Every wrapper is called and what it sends is checked: the command's name,
+// and the members of its `payload` with their types.
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+
+import table from "./command-table.json";
+import { commands, type Commands } from "./commands";
+
+type Member = { name: string; type: "text" | "boolean" | "any"; required: boolean };
+type Row = { name: string; payload: Member[] | null };
+const rows = table as Row[];
+
+// Each wrapper's calls: one with every argument it takes, one with the fewest.
+const calls: { [K in keyof Commands]: Parameters<Commands[K]>[] } = {
+  loginInit: [[]],
+  getMethods: [[]],
+  selectMethod: [["std"]],
+  tryAuthorize: [[], ["token"]],
+  setRemember: [[true], [0]],
+  userExit: [[]],
+  authorize: [["u", "p"], ["u", "p", "m"]],
+  getProfilesByUuid: [["u-1"], [7]],
+  getCurrentUserProfiles: [[]],
+  fetchServers: [[]],
+  getServerByUuid: [["s-1"], [undefined]],
+  getServerSettings: [["s-1"]],
+  saveServerSettings: [["s-1", { memory: 4096 }], ["s-1", null]],
+  launchMinecraft: [["s-1"], ["s-1", 9, "Grav"]],
+  getLaunchState: [[]],
+  getRuntimeSettings: [[]],
+  saveRuntimeSettings: [[], [{ debugEnabled: true, closeAfterLaunch: false }]],
+  terminateLaunch: [[]],
+};
+
+// The page reads the signed-in user's profiles through login_get_current_user_profiles and
+// never sends this one; it has no wrapper.
+const notSentByThePage = ["login_fetch_profiles"];
+
+type Invoke = (cmd: string, args: Record<string, unknown>) => Promise<unknown>;
+const bridgeHolder = window as unknown as { __VANTR_INTERNALS__?: { invoke: Invoke } };
+let invoke: ReturnType<typeof vi.fn<Invoke>>;
+
+beforeEach(() => {
+  invoke = vi.fn<Invoke>(() => Promise.resolve(null));
+  bridgeHolder.__VANTR_INTERNALS__ = { invoke };
+});
+afterEach(() => {
+  delete bridgeHolder.__VANTR_INTERNALS__;
+});
+
+// How a sent member breaks its row's declaration, or null when it keeps it.
+function memberFault(member: Member, sent: Record<string, unknown>): string | null {
+  if (!(member.name in sent) || sent[member.name] === undefined) {
+    return member.required ? `missing ${member.name}` : null;
+  }
+  const value = sent[member.name];
+  if (value === null) return member.required && member.type !== "any" ? `${member.name} is null` : null;
+  if (member.type === "text" && typeof value !== "string") return `${member.name} is not text`;
+  if (member.type === "boolean" && typeof value !== "boolean") return `${member.name} is not a boolean`;
+  return null;
+}
+
+// What one call sends: the command's name and its arguments.
+async function sent(wrapper: keyof Commands, args: unknown[]) {
+  invoke.mockClear();
+  await (commands[wrapper] as (...a: unknown[]) => Promise<unknown>)(...args);
+  expect(invoke).toHaveBeenCalledTimes(1);
+  const [name, sentArgs] = invoke.mock.calls[0];
+  return { name, args: JSON.parse(JSON.stringify(sentArgs)) as Record<string, unknown> };
+}
+
+describe("command wrappers against the native command table", () => {
+  test("the table is the native one: 19 login_ commands", () => {
+    expect(rows).toHaveLength(19);
+    expect(rows.every((row) => row.name.startsWith("login_"))).toBe(true);
+  });
+
+  test("every wrapper is called here, and the wrappers cover each command the page sends once", async () => {
+    expect(Object.keys(calls).sort()).toEqual(Object.keys(commands).sort());
+    const names: string[] = [];
+    for (const wrapper of Object.keys(commands) as (keyof Commands)[]) {
+      names.push((await sent(wrapper, calls[wrapper][0])).name);
+    }
+    expect([...names, ...notSentByThePage].sort()).toEqual(rows.map((row) => row.name).sort());
+  });
+
+  test.each(Object.keys(calls) as (keyof Commands)[])("%s sends what its command reads", async (wrapper) => {
+    for (const args of calls[wrapper]) {
+      const call = await sent(wrapper, args);
+      const row = rows.find((candidate) => candidate.name === call.name);
+      expect(row, call.name).toBeDefined();
+      if (!row?.payload) {
+        // A command without input ignores its arguments; the wrapper sends none.
+        expect(call.args).toEqual({});
+        continue;
+      }
+      expect(Object.keys(call.args)).toEqual(["payload"]);
+      const payload = call.args.payload as Record<string, unknown>;
+      expect(typeof payload === "object" && payload !== null && !Array.isArray(payload)).toBe(true);
+      // No member the command does not read (it would be ignored without a word).
+      const declared = row.payload.map((member) => member.name);
+      expect(Object.keys(payload).filter((name) => !declared.includes(name))).toEqual([]);
+      const faults = row.payload.map((member) => memberFault(member, payload)).filter(Boolean);
+      expect(faults, `${wrapper}(${JSON.stringify(args)})`).toEqual([]);
+    }
+  });
+
+  test("the check catches a payload that breaks its row", () => {
+    const remember: Member = { name: "remember", type: "boolean", required: true };
+    expect(memberFault(remember, {})).toBe("missing remember");
+    expect(memberFault(remember, { remember: "yes" })).toBe("remember is not a boolean");
+    expect(memberFault(remember, { remember: null })).toBe("remember is null");
+    const settings: Member = { name: "settings", type: "any", required: true };
+    expect(memberFault(settings, { settings: null })).toBeNull();
+    const profile: Member = { name: "playerProfileId", type: "text", required: false };
+    expect(memberFault(profile, { playerProfileId: 9 })).toBe("playerProfileId is not text");
+    expect(memberFault(profile, {})).toBeNull();
+  });
+});
