@@ -28,9 +28,9 @@ class TreeBuilder {
     if (depth_ <= kMaxTreeDepth) place(std::move(value));
     return depth_ == 0;
   }
-  void key(std::string name) {
+  void key(std::string& name) {
     if (depth_ == 1) {
-      next_is_payload_ = name == "payload";
+      next_is_payload_ = std::string_view(name) == "payload";
     } else if (depth_ == 2 && in_payload_ && !seen_.insert(name).second &&
                std::find(repeated_.begin(), repeated_.end(), name) == repeated_.end()) {
       repeated_.push_back(name);
@@ -112,7 +112,7 @@ class CallReader {
   bool binary(Json::binary_t&) { return true; }  // JSON text has none
   bool key(Json::string_t& name) {
     if (capture_) {
-      capture_->key(std::move(name));
+      capture_->key(name);
     } else if (depth_ == 1 && is_object_) {
       member_ = name == "cmd"    ? Member::kCmd
                 : name == "args" ? Member::kArgs
