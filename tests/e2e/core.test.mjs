@@ -49,6 +49,11 @@ describe(`the launcher's core on ${process.env.GDK_BACKEND ?? "the default displ
   });
 
   step("boots to the login gate", async () => {
+    if (process.env.GDK_BACKEND === "wayland") {
+      // No X display to fall back on: a window that shows is a Wayland one.
+      assert.equal(process.env.DISPLAY, undefined);
+      assert.ok(process.env.WAYLAND_DISPLAY);
+    }
     service = await DevService.start({ stateDir: path.join(home, "service-state"), timeScale: 1 });
     session = await LauncherSession.start({ env: launcherEnv(service, home) });
     player = new Player(session, { screenshots: path.join(home, "screenshots") });

@@ -25,7 +25,7 @@ dbus-run-session -- sh -c '
     sleep 0.1
   done
   status=0
-  WAYLAND_DISPLAY=wayland-tarnwick GDK_BACKEND=wayland TARNWICK_DISPLAY=wayland \
+  WAYLAND_DISPLAY=wayland-tarnwick GDK_BACKEND=wayland \
     node --test "$0" || status=$?
   kill $compositor 2>/dev/null || true
   exit $status
