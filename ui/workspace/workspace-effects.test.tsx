@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 
 import type { RootState } from "../model/root-state";
 import type { WorkspaceContext } from "../model/workspace-context";
+import { loadSectors } from "./sectors/sector-ops";
 import { fakeCommands, fakeRoot, type FakeRoot } from "./testing/fake-root";
 import { useWorkspaceEffects } from "./workspace-effects";
 
@@ -58,12 +59,16 @@ describe("useWorkspaceEffects", () => {
     expect(api.fetchServers).toHaveBeenCalledTimes(2);
   });
 
-  test("retries a failed sector load once by itself", async () => {
+  test("a sector load that failed at sign-in is tried once more by itself, then the failure stays", async () => {
     const api = fakeCommands({ fetchServers: new Error("down") });
-    const root = fakeRoot({ scene: "profiles", profiles: [profile], selectedProfileId: "p1" });
+    const root = fakeRoot({ scene: "boot", profiles: [profile], selectedProfileId: "p1" });
     mountEffects(root, api);
+    // The sign-in's own load fails and shows the registry with the failure.
+    await act(() => loadSectors(root, api));
     await act(() => vi.advanceTimersByTimeAsync(0));
-    expect(api.fetchServers).toHaveBeenCalledTimes(1);
+    expect(api.fetchServers).toHaveBeenCalledTimes(2);
+    await act(() => vi.advanceTimersByTimeAsync(5000));
+    expect(api.fetchServers).toHaveBeenCalledTimes(2);
     expect(root.state).toMatchObject({ scene: "profiles", error: "Сбой связи с сектором" });
   });
 

@@ -34,7 +34,7 @@ export function ProfilesScreen({ profiles, selectedProfileId, onSelect, onContin
         ) : (
           <div className="workspace-list-column__items scrollbar-custom">
             {profiles.map((profile) => (
-              <CitizenButton
+              <ProfileEntryButton
                 key={profile.id}
                 profile={profile}
                 active={profile.id === highlighted?.id}
@@ -68,7 +68,7 @@ export function ProfilesScreen({ profiles, selectedProfileId, onSelect, onContin
   );
 }
 
-function CitizenButton({ profile, active, onSelect }: { profile: ProfileEntry; active: boolean; onSelect: (id: string) => void }) {
+function ProfileEntryButton({ profile, active, onSelect }: { profile: ProfileEntry; active: boolean; onSelect: (id: string) => void }) {
   const skin = profileSkin(profile);
   const Fallback = active ? Check : User;
   return (
