@@ -114,6 +114,11 @@ function filesUnder(dir) {
 }
 
 // A process started for the test, ended by its id.
+/**
+ * @param {string} command
+ * @param {string[]} args
+ * @param {{ env?: Record<string, string>, input?: string }} [options]
+ */
 function startHelper(command, args, { env = {}, input } = {}) {
   const child = spawn(command, args, { env: { ...process.env, ...env }, stdio: ["pipe", "pipe", "inherit"] });
   if (input !== undefined) child.stdin.end(input);
