@@ -93,17 +93,25 @@ async function signedIn(session) {
 }
 
 // The gate with the remembered login in its field and the password field as given.
-function gateShows(session, password) {
-  return until(
-    () =>
-      session.script(
-        `const login = document.querySelector("#username"), pass = document.querySelector("#password");
-         return Boolean(login && pass) && login.value === arguments[0] && pass.value === arguments[1];`,
-        [LOGIN, password],
-      ),
-    `the gate with ${LOGIN} and ${password ? "the password" : "no password"}`,
-    30000,
-  );
+async function gateShows(session, password) {
+  try {
+    await until(
+      () =>
+        session.script(
+          `const login = document.querySelector("#username"), pass = document.querySelector("#password");
+           return Boolean(login && pass) && login.value === arguments[0] && pass.value === arguments[1];`,
+          [LOGIN, password],
+        ),
+      `the gate with ${LOGIN} and ${password ? "the password" : "no password"}`,
+      30000,
+    );
+  } catch (error) {
+    const seen = await session
+      .script(`return [document.querySelector("#username")?.value, document.querySelector("#password")?.value.length,
+                       performance.now(), document.body.innerText.slice(0, 400)]`)
+      .catch((failure) => String(failure));
+    throw new Error(`${error.message}; the page shows: ${JSON.stringify(seen)}`);
+  }
 }
 
 // Every file under `dir`.
@@ -277,6 +285,8 @@ describe("the remembered password and the desktop keyring", { timeout: 600000 },
       // A version-2 record from an earlier start whose keyring is now silent.
       let session = await launcher(peer, data);
       try {
+        // After the boot, whose first save of the form would overwrite these.
+        await field(session, "#username");
         await session.script(
           `localStorage.setItem("launcher.vantr.remember", "true");
            localStorage.setItem("launcher.vantr.login", arguments[0]);
