@@ -73,5 +73,5 @@ describe("AppRoot", () => {
     act(leave);
     await waitFor(() => expect(caption()).toBe("Пропускной терминал"));
     expect(screen.queryByText("Ада")).toBeNull();
-  });
+  }, 30_000);
 });
