@@ -17,17 +17,25 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/${app_id}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/data/${app_id}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-# The changelog goes in compressed the way Debian's tools do it (maximum, no name or time).
+# The changelog and the manual page go in compressed the way Debian's tools do it (maximum,
+# no name or time).
 set(packaged_changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
-add_custom_command(
-  OUTPUT ${packaged_changelog}
-  COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/data/debian/changelog > ${packaged_changelog}
-  DEPENDS ${PROJECT_SOURCE_DIR}/data/debian/changelog
-  VERBATIM)
-add_custom_target(tarnwick_packaged_changelog ALL DEPENDS ${packaged_changelog})
-set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/tarnwick-launcher)
+set(packaged_manual ${CMAKE_CURRENT_BINARY_DIR}/tarnwick-launcher.1.gz)
+foreach(pair IN ITEMS "debian/changelog|${packaged_changelog}"
+                      "tarnwick-launcher.1|${packaged_manual}")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 source)
+  list(GET pair 1 output)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND sh -c "gzip -9nc \"$0\" > \"$1\"" ${PROJECT_SOURCE_DIR}/data/${source} ${output}
+    DEPENDS ${PROJECT_SOURCE_DIR}/data/${source}
+    VERBATIM)
+endforeach()
+add_custom_target(tarnwick_packaged_docs ALL DEPENDS ${packaged_changelog} ${packaged_manual})
 install(FILES ${packaged_changelog} ${PROJECT_SOURCE_DIR}/data/debian/copyright
-        DESTINATION ${doc_dir})
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tarnwick-launcher)
+install(FILES ${packaged_manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 foreach(size icon IN ZIP_LISTS TARNWICK_ICON_SIZES TARNWICK_ICON_FILES)
   install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME ${app_id}.png)
