@@ -12,14 +12,22 @@ namespace tarnwick {
 
 namespace {
 
-// GL_RENDERER of a context on the window's display, the way GTK would make one (GLX or EGL
-// on X11, EGL on Wayland); nullopt when the display offers no GL.
+// GL_RENDERER of a context on the display of `toplevel`, the way GTK would make one (GLX or
+// EGL on X11, EGL on Wayland); nullopt when the display offers no GL. The context is made
+// on a hidden window of its own: once a window has had a GL context, GDK paints that
+// window through GL, and the launcher's window must keep painting as before.
 std::optional<std::string> gl_renderer(GtkWidget* toplevel) {
-  gtk_widget_realize(toplevel);
-  GdkWindow* surface = gtk_widget_get_window(toplevel);
-  if (surface == nullptr) return std::nullopt;
+  GdkWindowAttr attributes{};
+  attributes.window_type = GDK_WINDOW_TOPLEVEL;
+  attributes.wclass = GDK_INPUT_OUTPUT;
+  attributes.width = 1;
+  attributes.height = 1;
+  attributes.visual = gtk_widget_get_visual(toplevel);
+  GdkWindow* probe = gdk_window_new(gdk_screen_get_root_window(gtk_widget_get_screen(toplevel)),
+                                    &attributes, GDK_WA_VISUAL);
+  if (probe == nullptr) return std::nullopt;
   GError* error = nullptr;
-  GdkGLContext* context = gdk_window_create_gl_context(surface, &error);
+  GdkGLContext* context = gdk_window_create_gl_context(probe, &error);
   std::optional<std::string> renderer;
   if (context != nullptr && gdk_gl_context_realize(context, &error)) {
     gdk_gl_context_make_current(context);
@@ -30,6 +38,7 @@ std::optional<std::string> gl_renderer(GtkWidget* toplevel) {
   }
   g_clear_error(&error);
   if (context != nullptr) g_object_unref(context);
+  gdk_window_destroy(probe);
   return renderer;
 }
 

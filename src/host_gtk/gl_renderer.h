@@ -7,7 +7,7 @@
 namespace tarnwick {
 
 // Sets the hardware-acceleration policy of `settings` before the page loads: unless the
-// environment forces a path, a GL context is made on `toplevel` (realized here) just long
+// environment forces a path, a GL context is made on the display of `toplevel` just long
 // enough to read its renderer. REQUIRES: UI thread.
 void apply_acceleration_policy(WebKitSettings* settings, GtkWidget* toplevel);
 
