@@ -247,7 +247,7 @@ async function startOnce(kind, peer, index) {
     await screen?.stop();
     await sleep(Math.max(0, MEMORY_AT_MS - Number(nowNs() - started) / 1e6));
     const memory = treeMemory(child.pid);
-    let onScreen = {};
+    let onScreen = { firstDrawnMs: /** @type {number | null} */ (null), settledMs: /** @type {number | null} */ (null) };
     if (framebuffer) {
       const reference = framebuffer.grab(windowArea(framebuffer), SHOT_STEP);
       onScreen = screenTimes(screen.shots, reference);
