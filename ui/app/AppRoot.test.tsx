@@ -54,4 +54,24 @@ describe("AppRoot", () => {
     const flags = calls.filter((call) => call.cmd === "login_set_remember").map((call) => call.args);
     expect(flags[flags.length - 1]).toEqual({ payload: { remember: false } });
   });
+
+  test.each([
+    ["the back button", () => fireEvent.click(screen.getByRole("button", { name: "Назад" }))],
+    ["Escape", () => fireEvent.keyDown(window, { key: "Escape" })],
+  ])("%s on the registry without a selection returns to the gate and forgets the profiles", async (_way, leave) => {
+    const profiles = [{ id: "p1", title: "Ада" }, { id: "p2", title: "Зоя" }];
+    installScriptedBridge({
+      login_get_methods: ok(METHODS),
+      login_authorize: ok({ userUuid: "u" }),
+      login_get_profiles_by_uuid: ok(profiles),
+    });
+    render(<AppRoot />);
+    fireEvent.change(await screen.findByLabelText("Логин", {}, { timeout: 5000 }), { target: { value: "ada" } });
+    fireEvent.click(screen.getByRole("button", { name: /^Войти/ }));
+    // Generous: the sign-in awaits the workspace chunk, which the test runner compiles first.
+    await waitFor(() => expect(caption()).toBe("Личные дела"), { timeout: 10_000 });
+    act(leave);
+    await waitFor(() => expect(caption()).toBe("Пропускной терминал"));
+    expect(screen.queryByText("Ада")).toBeNull();
+  });
 });

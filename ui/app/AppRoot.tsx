@@ -9,16 +9,15 @@ import { Preloader } from "../chrome/Preloader";
 import { WindowFrame } from "../chrome/WindowFrame";
 import { LoginGate } from "../gate/LoginGate";
 import { commands, type Commands } from "../ipc/commands";
+import { INITIAL_BOOT_MESSAGE, initialRootState, returnToLogin, type RootGuards, type RootState } from "../model/root-state";
+import { isWorkspaceScreen, SCREEN_TABLE, type Screen, type ScreenWay } from "../model/screens";
+import type { WorkspaceContext } from "../model/workspace-context";
 import { loadWorkspace, WorkspaceBody } from "../workspace/load-workspace";
-import { workspaceScreenTable } from "../workspace/workspace-screens";
 import { BootScreen } from "./BootScreen";
 import { escapeForKey } from "./escape-keys";
-import { browserLastProfileStore, browserRememberStore, type FlowDeps, type RootGuards } from "./flow-deps";
-import { bootTerminal, logout, persistRememberState, returnToLogin, submitSignIn } from "./gate-flows";
+import { browserLastProfileStore, browserRememberStore, type FlowDeps } from "./flow-deps";
+import { bootTerminal, logout, persistRememberState, submitSignIn } from "./gate-flows";
 import { createRootPort } from "./root-port";
-import { INITIAL_BOOT_MESSAGE, initialRootState, type RootState } from "./root-state";
-import type { ScreenEntry, WorkspaceContext } from "./screen-entry";
-import type { Screen } from "./screens";
 
 // Plays only when the theme is toggled, so it loads from its own chunk at start-up; until
 // it has mounted, a toggle flips the theme without the overlay.
@@ -33,30 +32,36 @@ const SCREEN_MOTION = {
   transition: { duration: 0.22, ease: "easeOut" },
 } as const;
 
-function gateRows(state: RootState, deps: FlowDeps): Record<"boot" | "login", ScreenEntry> {
+// The body of the shown screen, drawn by the part the screen table names.
+function ScreenBody({ screen, state, deps, ctx }: { screen: Screen; state: RootState; deps: FlowDeps; ctx: WorkspaceContext }) {
   const { port } = deps;
-  return {
-    boot: { windowProps: { showBack: false }, render: () => <BootScreen /> },
-    login: {
-      windowProps: { title: "Пропускной терминал", showBack: false },
-      render: () => (
-        <LoginGate
-          methods={state.methods}
-          methodName={state.methodName}
-          login={state.login}
-          password={state.password}
-          remember={state.remember}
-          loading={state.loading}
-          error={state.error}
-          onMethodChange={(methodName) => port.set({ methodName })}
-          onLoginChange={(login) => port.set({ login })}
-          onPasswordChange={(password) => port.set({ password })}
-          onRememberChange={(remember) => port.set({ remember })}
-          onSubmit={(event) => void submitSignIn(deps, event)}
-        />
-      ),
-    },
-  };
+  const part = SCREEN_TABLE[screen].body;
+  if (part === "boot") return <BootScreen />;
+  if (part === "gate") {
+    return (
+      <LoginGate
+        methods={state.methods}
+        methodName={state.methodName}
+        login={state.login}
+        password={state.password}
+        remember={state.remember}
+        loading={state.loading}
+        error={state.error}
+        onMethodChange={(methodName) => port.set({ methodName })}
+        onLoginChange={(login) => port.set({ login })}
+        onPasswordChange={(password) => port.set({ password })}
+        onRememberChange={(remember) => port.set({ remember })}
+        onSubmit={(event) => void submitSignIn(deps, event)}
+      />
+    );
+  }
+  return isWorkspaceScreen(screen) ? <WorkspaceBody draw={(chunk) => chunk.screenBody(screen, ctx)} /> : null;
+}
+
+// Takes a way back from the screen table: the back button and the Escape key.
+function follow(deps: FlowDeps, way: NonNullable<ScreenWay>): void {
+  if (way.kind === "returnToLogin") returnToLogin(deps);
+  else deps.port.openScene(way.screen);
 }
 
 export function AppRoot({ api = commands }: { api?: Commands }) {
@@ -97,8 +102,7 @@ export function AppRoot({ api = commands }: { api?: Commands }) {
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       const action = escapeForKey(event, port.get());
-      if (action?.kind === "returnToLogin") returnToLogin(deps);
-      else if (action?.kind === "open") port.openScene(action.scene);
+      if (action) follow(deps, action);
     };
     window.addEventListener("keydown", onKeyDown);
     return () => window.removeEventListener("keydown", onKeyDown);
@@ -113,16 +117,16 @@ export function AppRoot({ api = commands }: { api?: Commands }) {
     logout: () => logout(deps),
   };
 
-  const table: Record<Screen, ScreenEntry> = { ...gateRows(state, deps), ...workspaceScreenTable(ctx) };
-  const entry = table[state.scene];
+  const row = SCREEN_TABLE[state.scene];
+  const back = row.back(state);
   const selectedProfile = state.profiles.find((profile) => profile.id === state.selectedProfileId) ?? null;
   const booting = state.scene === "boot";
 
   return (
     <WindowFrame
-      title={entry.windowProps.title}
-      back={entry.windowProps.showBack}
-      onBack={entry.windowProps.onBack}
+      title={row.caption}
+      back={back !== null}
+      onBack={back ? () => follow(deps, back) : undefined}
       profileMenu={
         selectedProfile
           ? (rightGroup) => (
@@ -153,7 +157,7 @@ export function AppRoot({ api = commands }: { api?: Commands }) {
     >
       <AnimatePresence mode="wait" initial={false}>
         <m.div key={state.scene} className="screen-body crisp-anim" {...SCREEN_MOTION}>
-          {entry.render()}
+          <ScreenBody screen={state.scene} state={state} deps={deps} ctx={ctx} />
         </m.div>
       </AnimatePresence>
       <WorkspaceBody draw={(workspace) => <workspace.WorkspaceEffects ctx={ctx} />} />

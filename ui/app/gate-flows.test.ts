@@ -2,6 +2,8 @@
 import { beforeEach, describe, expect, test, vi } from "vitest";
 
 import { commands } from "../ipc/commands";
+import type { ProfileEntry } from "../model/records";
+import { initialRootState, returnToLogin, type RootState } from "../model/root-state";
 import type { RememberState } from "../storage/remember-state";
 import { fail, installScriptedBridge, ok, type RecordedCall, type Script } from "../tests/scripted-bridge";
 import type { FlowDeps } from "./flow-deps";
@@ -10,11 +12,9 @@ import {
   logout,
   persistRememberState,
   pickEffectiveMethod,
-  returnToLogin,
   submitSignIn,
 } from "./gate-flows";
 import { createRootPort } from "./root-port";
-import { initialRootState, type ProfileEntry, type RootState } from "./root-state";
 
 const METHODS = [
   { name: "std", displayName: "Стандарт", visible: false },

@@ -1,9 +1,8 @@
 // Launch, poll and stop over a fake root, and the polling loop under fake timers.
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 
-import { returnToLogin } from "../../app/gate-flows";
-import type { RootState } from "../../app/root-state";
-import type { Screen } from "../../app/screens";
+import { returnToLogin, type RootState } from "../../model/root-state";
+import type { Screen } from "../../model/screens";
 import { deferred, fakeCommands, fakeRoot, slowLaunchService } from "../testing/fake-root";
 import { copyJournal, createLaunchPolling, launchSector, pollLaunchState, terminateLaunch } from "./launch-ops";
 

@@ -1,8 +1,8 @@
 // Launching the opened sector, polling its launch state, stopping it, copying the journal,
 // and the loop that polls while the progress or journal screen is shown.
-import type { RootPort } from "../../app/root-state";
-import type { Screen } from "../../app/screens";
 import type { Commands } from "../../ipc/commands";
+import type { RootPort } from "../../model/root-state";
+import type { Screen } from "../../model/screens";
 import { asText, isRecord } from "../lenient";
 
 export const LAUNCH_FAILURE = "Сбой запуска сектора";

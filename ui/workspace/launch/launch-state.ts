@@ -1,6 +1,6 @@
 // Reading the polled launch state: stage labels, the progress percentage, byte sizes,
 // and the log lines rewritten for the journal.
-import type { JsonRecord } from "../../app/root-state";
+import type { JsonRecord } from "../../model/records";
 import { asList, asNumber, asText, isRecord } from "../lenient";
 
 const STAGE_LABELS: Record<string, string> = {

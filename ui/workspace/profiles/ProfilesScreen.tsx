@@ -1,10 +1,10 @@
 // The citizen registry: the list of profiles beside the passport of the highlighted one.
 import { Check, Fingerprint, User } from "lucide-react";
 
-import type { ProfileEntry } from "../../app/root-state";
 import { FaceAvatar } from "../../components/FaceAvatar";
 import { PrimaryLaunchButton } from "../../components/PrimaryLaunchButton";
 import { joinClasses } from "../../components/join-classes";
+import type { ProfileEntry } from "../../model/records";
 import { PassportCard, ProtocolCard } from "./PassportCard";
 import { profileSkin, shortId } from "./profile-entry";
 import { highlightedProfile } from "./profile-ops";

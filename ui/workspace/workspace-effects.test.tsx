@@ -1,53 +1,13 @@
-// The workspace rows of the screen table and the effects run by the root.
+// The effects the workspace runs while the root shows it: auto-continue and polling.
 import { act, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 
-import type { RootState, ServerEntry } from "../app/root-state";
-import type { WorkspaceContext } from "../app/screen-entry";
+import type { RootState } from "../model/root-state";
+import type { WorkspaceContext } from "../model/workspace-context";
 import { fakeCommands, fakeRoot, slowLaunchService, type FakeRoot } from "./testing/fake-root";
 import { useWorkspaceEffects } from "./workspace-effects";
-import { workspaceScreenTable, type WorkspaceScreen } from "./workspace-screens";
 
 const profile = { id: "p1", title: "Ада", raw: {} };
-const server = (id: string) => ({ id, title: id, version: "1.21", card_image: "", page_image: "", raw: {} }) as ServerEntry;
-
-function context(root: FakeRoot, returnToLogin = vi.fn()): WorkspaceContext {
-  return { port: root, api: fakeCommands({}), state: root.state, returnToLogin, logout: vi.fn(), guards: { autoContinuedProfileId: "" } };
-}
-
-describe("workspaceScreenTable", () => {
-  type Row = [WorkspaceScreen, Partial<RootState>, string, boolean, string | null];
-  test.each<Row>([
-    ["profiles", { profiles: [profile], selectedProfileId: "p1" }, "Личные дела", true, "serverSelect"],
-    ["profiles", { profiles: [profile], selectedProfileId: "" }, "Личные дела", true, "returnToLogin"],
-    ["profiles", { profiles: [profile], selectedProfileId: "gone" }, "Личные дела", true, "returnToLogin"],
-    ["serverSelect", {}, "Секторы государства", false, null],
-    ["serverDetails", { servers: [server("a"), server("b")] }, "Пульт сектора", true, "serverSelect"],
-    ["serverDetails", { servers: [server("a")] }, "Пульт сектора", false, null],
-    ["serverSettings", {}, "Настройки", true, "serverDetails"],
-    ["serverOptionals", {}, "Модули", true, "serverDetails"],
-    ["download", {}, "Снабжение сектора", true, "serverDetails"],
-    ["debug", {}, "Журнал системы", true, "serverDetails"],
-  ])("%s with %j", (screen, state, title, showBack, back) => {
-    const root = fakeRoot(state);
-    const returnToLogin = vi.fn();
-    const { windowProps } = workspaceScreenTable(context(root, returnToLogin))[screen];
-    expect(windowProps.title).toBe(title);
-    expect(windowProps.showBack).toBe(showBack);
-    if (back === null) {
-      expect(windowProps.onBack).toBeUndefined();
-      return;
-    }
-    windowProps.onBack!();
-    if (back === "returnToLogin") {
-      expect(returnToLogin).toHaveBeenCalledTimes(1);
-      expect(root.scenes).toEqual([]);
-    } else {
-      expect(returnToLogin).not.toHaveBeenCalled();
-      expect(root.scenes).toEqual([back]);
-    }
-  });
-});
 
 // Mounts the workspace effects over a fake root and re-renders on every change, as the
 // root component does.
