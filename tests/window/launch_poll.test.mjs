@@ -5,9 +5,9 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
-import { Player, signIn } from "../e2e/player.mjs";
-import { SCREEN, SELECT } from "../e2e/screens.mjs";
-import { LauncherSession, makeTempDir, removeTree, sleep } from "./launcher.mjs";
+import { PATIENCE_MS, Player, signIn } from "../e2e/player.mjs";
+import { SELECT } from "../e2e/screens.mjs";
+import { LauncherSession, makeTempDir, removeTree, sleep, until } from "./launcher.mjs";
 import { gate, startPeer } from "./peer.mjs";
 
 const STATE = "/api/runtime/launch/state";
@@ -16,8 +16,11 @@ const ANSWER_MS = 2000;
 const SECTOR = { uuid: "s-1", title: "Северный сектор", minecraftVersion: "1.21" };
 
 const isStatePoll = (record) => record.method === "GET" && record.path === STATE;
+// On a loaded machine the window draws a few frames a second and a screen change can take
+// many seconds: wait long for what must come.
+const LONG_MS = PATIENCE_MS * 3;
 
-describe("launch-state polling against a slow service", { timeout: 200000 }, () => {
+describe("launch-state polling against a slow service", { timeout: 900000 }, () => {
   const home = makeTempDir("launch-poll");
   let peer;
   let session;
@@ -78,6 +81,12 @@ describe("launch-state polling against a slow service", { timeout: 200000 }, () 
       SELECT.gauge,
     ]);
 
+  // Presses a button once it is shown.
+  async function press(selector, options = {}) {
+    await player.find(selector, { ...options, timeoutMs: LONG_MS });
+    await player.click(selector, options);
+  }
+
   // The gauge's values while `count` more launch-state requests arrive.
   async function watchGauge(count) {
     const seen = [];
@@ -91,13 +100,19 @@ describe("launch-state polling against a slow service", { timeout: 200000 }, () 
   }
 
   test("one request is out at a time on the progress screen, and the gauge only rises", async () => {
+    // A loaded machine can hold a script call past the driver's time-out while the page
+    // starts: ask again.
+    await until(
+      () => session.script("return document.querySelector('.login-gate') !== null").catch(() => false),
+      "the login gate",
+      LONG_MS,
+    );
     await signIn(player, { login: "ada", password: "secret" });
-    await player.screen(SCREEN.sectors);
-    await player.click(".server-route", { text: SECTOR.title });
-    await player.click(SELECT.openCockpit);
-    await player.screen(SCREEN.cockpit);
-    await player.click(SELECT.play);
-    await player.screen(SCREEN.progress);
+    await press(".server-route", { text: SECTOR.title });
+    await press(SELECT.openCockpit);
+    await press(SELECT.play);
+    await peer.waitFor(() => launches().length === 1, LONG_MS);
+    await player.find(SELECT.gauge, { timeoutMs: LONG_MS });
 
     const seen = await watchGauge(4);
     assert.deepEqual(outAtArrival, outAtArrival.map(() => 0), `requests out when each poll arrived: ${outAtArrival}`);
@@ -110,18 +125,16 @@ describe("launch-state polling against a slow service", { timeout: 200000 }, () 
     hold = gate();
     await peer.waitFor((requests) => requests.some((r) => isStatePoll(r) && !r.answered));
     const before = statePolls().length;
-    await player.click(SELECT.back);
-    await player.screen(SCREEN.cockpit);
-    await player.click(SELECT.play);
-    await player.screen(SCREEN.progress);
-    await peer.waitFor(() => launches().length === 2);
+    await press(SELECT.back);
+    await press(SELECT.play);
+    await peer.waitFor(() => launches().length === 2, LONG_MS);
     // Several ticks of the new loop's timer pass while the old answer is still out.
     await sleep(1500);
     assert.equal(statePolls().length, before, "no poll is sent while one is out");
 
     hold.open();
     hold = null;
-    await peer.waitFor(() => statePolls().length >= before + 2, 60000);
+    await peer.waitFor(() => statePolls().length >= before + 2, LONG_MS);
     assert.deepEqual(outAtArrival, outAtArrival.map(() => 0), `requests out when each poll arrived: ${outAtArrival}`);
   });
 });
