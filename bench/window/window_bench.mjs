@@ -72,8 +72,8 @@ class Peer {
   }
 
   async listen() {
-    await new Promise((resolve) => this.server.listen(0, "127.0.0.1", resolve));
-    this.base = `http://127.0.0.1:${this.server.address().port}`;
+    await new Promise((resolve) => this.server.listen(0, "127.0.0.1", () => resolve(null)));
+    this.base = `http://127.0.0.1:${(/** @type {import("node:net").AddressInfo} */ (this.server.address())).port}`;
   }
 
   // Resolves with the arrival time (ns) of the next request to `route`.

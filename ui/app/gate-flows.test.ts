@@ -271,11 +271,10 @@ describe("manual sign-in", () => {
     ["profile loading", { login_authorize: ok({ token: "T" }) }, new Error("boom")],
   ])("a failing %s shows only the fixed failure text", async (_name, script, profiles) => {
     const h = harness({ script, profiles, initial: { ...form, methodName: "alt", error: "old" } });
-    let loadingSeen = false;
     const pending = submitSignIn(h.deps);
-    loadingSeen = h.state().loading && h.state().error === "";
+    // Loading is set and the old error cleared before the first command answers.
+    expect(h.state()).toMatchObject({ loading: true, error: "" });
     await pending;
-    expect(loadingSeen).toBe(true);
     expect(h.state()).toMatchObject({ error: "Сбой протокола", loading: false, scene: "login" });
   });
 });

@@ -83,6 +83,7 @@ export function formatBytes(bytes: unknown): string {
 }
 
 // ESC "[" digits and semicolons "m": the terminal colour sequences the service logs.
+// eslint-disable-next-line no-control-regex -- matching the escape character is the point
 const COLOUR_SEQUENCE = /\u001b\[[0-9;]*m/g;
 
 type LineRule = { starts: string; line: string };
