@@ -122,8 +122,10 @@ describe("launch-state polling against a slow service", { timeout: 900000 }, () 
   });
 
   test("leaving and launching again while an answer is out sends no second request", async () => {
+    // Held: the first request that arrives from now on, until the test opens the gate.
     hold = gate();
-    await peer.waitFor((requests) => requests.some((r) => isStatePoll(r) && !r.answered));
+    const earlier = statePolls().length;
+    await peer.waitFor(() => statePolls().length > earlier, LONG_MS);
     const before = statePolls().length;
     await press(SELECT.back);
     await press(SELECT.play);
