@@ -27,7 +27,9 @@
 #include "host_logic/command_route.h"
 #include "host_logic/file_lookup.h"
 #include "host_logic/single_instance.h"
+#include "keyring/secret_service.h"
 #include "login_api/commands.h"
+#include "login_api/state.h"
 #include "shell/exit_work.h"
 #include "shell/host.h"
 #include "shell/startup.h"
@@ -65,7 +67,10 @@ GdkPixbuf* window_icon(AssetTable assets) {
 class GtkHost final : public Host {
  public:
   GtkHost(LoginApiState& state, ExitGuard& guard, const HostConfig& config)
-      : state_(state), guard_(guard), config_(config) {}
+      : state_(state),
+        guard_(guard),
+        config_(config),
+        keyring_(profile_directory(), state.client().options().timeout_ms) {}
 
   bool post_to_ui(std::function<void()> task) override {
     if (!loop_running_.load()) return false;
@@ -328,6 +333,9 @@ class GtkHost final : public Host {
       case CommandTarget::kWindowStartDragging:
         reply(start_dragging());
         return;
+      case CommandTarget::kKeyring:
+        keyring_.run(*keyring_command(call.name), std::move(reply));
+        return;
       case CommandTarget::kOpenUrl: {
         auto request = decode_open_url(call.args_json);
         if (auto* error = std::get_if<std::string>(&request)) {
@@ -388,6 +396,8 @@ class GtkHost final : public Host {
   LoginApiState& state_;
   ExitGuard& guard_;
   const HostConfig config_;
+  // The keyring commands, bounded by the same time-out as a request to the service.
+  SecretStore keyring_;
   SetupFailure on_setup_failure_ = nullptr;
   GtkApplication* app_ = nullptr;
   InstanceLock instance_lock_;

@@ -5,12 +5,13 @@
 #   run_wayland_tests.sh <test file.mjs>
 set -eu
 test_file=$1
+here=$(cd "$(dirname "$0")" && pwd)
 # The compositor's socket lives in the runtime folder, which must be private to the user.
 runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR="$runtime"
 unset DISPLAY
-dbus-run-session -- sh -c '
+dbus-run-session --config-file="$here/session-bus.conf" -- sh -c '
   weston --backend=headless-backend.so --socket=wayland-tarnwick --width=1280 --height=800 \
     --idle-time=0 >"$XDG_RUNTIME_DIR/weston.log" 2>&1 &
   compositor=$!
