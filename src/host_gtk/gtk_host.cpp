@@ -22,6 +22,7 @@
 #include "app_config.h"
 #include "host_gtk/access_policy.h"
 #include "host_gtk/bridge.h"
+#include "host_gtk/gl_renderer.h"
 #include "host_gtk/opener.h"
 #include "host_gtk/scheme.h"
 #include "host_logic/command_route.h"
@@ -255,6 +256,9 @@ class GtkHost final : public Host {
     // Zoom stays at 1: WebKitGTK binds no zoom keys or gestures of its own, and the host
     // adds none.
     webkit_settings_set_zoom_text_only(settings, FALSE);
+    // Compositing through software GL draws a few frames a second: such machines paint on
+    // the CPU instead (TARNWICK_RENDERING=gpu|cpu forces either path).
+    apply_acceleration_policy(settings, window_);
     const GdkRGBA transparent{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &transparent);
     lock_navigation(view, config_.dev_server_is_app);

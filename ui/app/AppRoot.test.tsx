@@ -5,6 +5,7 @@ import { beforeEach, describe, expect, test } from "vitest";
 
 import { StorageKeys } from "../storage/local-store";
 import { fail, installScriptedBridge, ok } from "../tests/scripted-bridge";
+import { createAppRootStore } from "./app-root-store";
 import { AppRoot } from "./AppRoot";
 
 const METHODS = [{ name: "std", displayName: "Стандарт", visible: true }];
@@ -19,6 +20,24 @@ describe("AppRoot", () => {
     render(
       <StrictMode>
         <AppRoot />
+      </StrictMode>,
+    );
+    await waitFor(() => expect(caption()).toBe("Пропускной терминал"));
+    expect(calls.filter((call) => call.cmd === "login_init")).toHaveLength(1);
+    expect(calls.filter((call) => call.cmd === "login_get_methods")).toHaveLength(1);
+  });
+
+  test("a store boots before anything is rendered; the root then draws its state and boots no more", async () => {
+    const calls = installScriptedBridge({ login_get_methods: ok(METHODS) });
+    const store = createAppRootStore();
+    store.boot();
+    store.boot();
+    await waitFor(() => expect(calls.map((call) => call.cmd)).toContain("login_get_methods"));
+    expect(document.querySelector(".window-frame")).toBeNull();
+    expect(store.snapshot().methods).toEqual(METHODS);
+    render(
+      <StrictMode>
+        <AppRoot store={store} />
       </StrictMode>,
     );
     await waitFor(() => expect(caption()).toBe("Пропускной терминал"));

@@ -2,22 +2,22 @@
 // persists the form, handles Escape, and draws the current screen in the frame.
 import { AnimatePresence } from "motion/react";
 import * as m from "motion/react-m";
-import { lazy, Suspense, useEffect, useMemo, useRef, useState } from "react";
+import { lazy, Suspense, useEffect, useState, useSyncExternalStore } from "react";
 
 import { ErrorToast } from "../chrome/ErrorToast";
 import { Preloader } from "../chrome/Preloader";
 import { WindowFrame } from "../chrome/WindowFrame";
 import { LoginGate } from "../gate/LoginGate";
 import { commands, type Commands } from "../ipc/commands";
-import { INITIAL_BOOT_MESSAGE, initialRootState, returnToLogin, type RootGuards, type RootState } from "../model/root-state";
+import { INITIAL_BOOT_MESSAGE, returnToLogin, type RootState } from "../model/root-state";
 import { isWorkspaceScreen, SCREEN_TABLE, type Screen, type ScreenWay } from "../model/screens";
 import type { WorkspaceContext } from "../model/workspace-context";
-import { loadWorkspace, WorkspaceBody } from "../workspace/load-workspace";
+import { WorkspaceBody } from "../workspace/load-workspace";
+import { type AppRootStore, createAppRootStore } from "./app-root-store";
 import { BootScreen } from "./BootScreen";
 import { escapeForKey } from "./escape-keys";
-import { browserLastProfileStore, browserRememberStore, type FlowDeps } from "./flow-deps";
-import { bootTerminal, logout, persistRememberState, submitSignIn } from "./gate-flows";
-import { createRootPort } from "./root-port";
+import type { FlowDeps } from "./flow-deps";
+import { logout, persistRememberState, submitSignIn } from "./gate-flows";
 
 // Plays only when the theme is toggled, so it loads from its own chunk at start-up; until
 // it has mounted, a toggle flips the theme without the overlay.
@@ -64,34 +64,16 @@ function follow(deps: FlowDeps, way: NonNullable<ScreenWay>): void {
   else deps.port.openScene(way.screen);
 }
 
-export function AppRoot({ api = commands }: { api?: Commands }) {
-  const [state, setState] = useState<RootState>(initialRootState);
-  const port = useMemo(() => createRootPort(setState), []);
-  const guards = useRef<RootGuards>({ autoContinuedProfileId: "" }).current;
-  const deps = useMemo<FlowDeps>(
-    () => ({
-      port,
-      api,
-      guards,
-      remember: browserRememberStore,
-      lastProfile: browserLastProfileStore,
-      // The two loads live in the workspace chunk; the boot has asked for it already.
-      loadProfiles: async (client, authorization) => (await loadWorkspace()).loadProfiles(client, authorization),
-      loadSectors: async (rootPort, client) => (await loadWorkspace()).loadSectors(rootPort, client),
-    }),
-    [port, api, guards],
-  );
+// `store` comes from main.tsx with its boot already started; without one (tests) the root
+// makes its own and boots it when mounted.
+export function AppRoot({ api = commands, store: given }: { api?: Commands; store?: AppRootStore }) {
+  const [store] = useState(() => given ?? createAppRootStore(api));
+  const state = useSyncExternalStore(store.subscribe, store.snapshot);
+  const { deps } = store;
+  const { port, guards } = deps;
 
-  // Effects may run twice on mount; the boot must not.
-  const booted = useRef(false);
-  useEffect(() => {
-    if (booted.current) return;
-    booted.current = true;
-    void bootTerminal(deps);
-    // The workspace loads while the boot talks to the service, so the first workspace
-    // screen after a sign-in does not wait for its chunk.
-    void loadWorkspace();
-  }, [deps]);
+  // Effects may run twice on mount; the store boots once.
+  useEffect(() => store.boot(), [store]);
 
   const { rememberHydrated, remember, login, password, methodName } = state;
   useEffect(() => {
@@ -110,7 +92,7 @@ export function AppRoot({ api = commands }: { api?: Commands }) {
 
   const ctx: WorkspaceContext = {
     port,
-    api,
+    api: deps.api,
     state,
     guards,
     returnToLogin: () => returnToLogin(deps),

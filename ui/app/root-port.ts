@@ -1,5 +1,5 @@
 // A RootPort over a plain value: `get` always sees the latest patch at once, and
-// every change is reported to `onChange` (AppRoot passes its state setter).
+// every change is reported to `onChange` (the app root store tells its subscribers).
 import { initialRootState, type RootPort, type RootState } from "../model/root-state";
 import type { Screen } from "../model/screens";
 

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import type { RootState } from "../model/root-state";
 import type { WorkspaceContext } from "../model/workspace-context";
 import { loadSectors } from "./sectors/sector-ops";
-import { fakeCommands, fakeRoot, type FakeRoot } from "./testing/fake-root";
+import { fakeCommands, fakeRoot, slowLaunchService, type FakeRoot } from "./testing/fake-root";
 import { useWorkspaceEffects } from "./workspace-effects";
 
 const profile = { id: "p1", title: "Ада", raw: {} };
@@ -82,5 +82,21 @@ describe("useWorkspaceEffects", () => {
     view.unmount();
     await act(() => vi.advanceTimersByTimeAsync(2000));
     expect(api.getLaunchState).toHaveBeenCalledTimes(3);
+  });
+
+  // The first answer opens the journal; its loop starts after the render, polls at once,
+  // then on its own timer whenever nothing is out.
+  test("with a slow service one poll is out at a time, also across the switch to the journal", async () => {
+    const service = slowLaunchService(1000, { debugEnabled: true, status: "running" });
+    const api = fakeCommands({ getLaunchState: service.answer });
+    const root = fakeRoot({ scene: "download" });
+    const start = Date.now();
+    mountEffects(root, api);
+    await act(() => vi.advanceTimersByTimeAsync(1000));
+    await act(() => vi.advanceTimersByTimeAsync(2999));
+    expect(root.state.scene).toBe("debug");
+    expect(service.started.map((at) => at - start)).toEqual([0, 1000, 2350, 3700]);
+    expect(service.mostOut()).toBe(1);
+    expect(root.state.launchState).toMatchObject({ currentDownload: 2 });
   });
 });

@@ -58,3 +58,26 @@ export function deferred<T = unknown>() {
   });
   return { promise, resolve, reject };
 }
+
+// A launch-state service whose every answer takes `delayMs` (one value, or one per
+// request), under the test's timers: it records when each request arrived and the most
+// that were out at once. Answer n reports `currentDownload` n.
+export function slowLaunchService(delayMs: number | number[], state: Record<string, unknown> = { stage: "download", totalDownload: 100 }) {
+  const started: number[] = [];
+  let out = 0;
+  let mostOut = 0;
+  const answer = () => {
+    const seq = started.length;
+    started.push(Date.now());
+    out += 1;
+    mostOut = Math.max(mostOut, out);
+    const delay = Array.isArray(delayMs) ? delayMs[seq] : delayMs;
+    return new Promise((resolve) =>
+      setTimeout(() => {
+        out -= 1;
+        resolve({ ...state, currentDownload: seq });
+      }, delay),
+    );
+  };
+  return { answer, started, mostOut: () => mostOut };
+}
