@@ -1,6 +1,8 @@
 // tarnwick-launcher: reads the two settings, builds the shared LoginApiState, hands it to
 // the window host and runs the event loop. Takes no command-line options. A failure before
-// the window is up is fatal: the message goes to standard error and the process aborts.
+// the window is up is fatal: the message goes to standard error and the process aborts; so
+// is the stop for a page that keeps crashing, after its exit work. A second start ends with
+// status 0 once the first launcher has been asked to show its window.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -41,11 +43,13 @@ int main() {
       .assets = embedded_ui_assets(),
       .dev_server_is_app = TARNWICK_DEV_SERVER != 0,
   };
-  const int status = run_gtk_host(state, exit_started, config, [](const std::string& why) {
+  const Ending ending = run_gtk_host(state, exit_started, config, [](const std::string& why) {
     fatal(setup_failure_message(why));
   });
-  // Requests still in flight are abandoned: the process ends here, without waiting for the
-  // I/O thread or running destructors that would race with it.
+  // The window and the web view are closed by now. Requests still in flight are abandoned:
+  // the process ends here, on the main thread, without waiting for the I/O thread or running
+  // destructors that would race with it.
+  if (ending.fatal_message) fatal(*ending.fatal_message);
   std::fflush(nullptr);
-  std::_Exit(status);
+  std::_Exit(ending.status);
 }

@@ -12,7 +12,9 @@
 //                         then quits (optional)
 //   BASELINE_REPLY_FILE   with BASELINE_ROUNDS: the page then also asks 7 times for this
 //                         file's text (the least it costs to hand a long answer to page
-//                         script) and times each arrival and a JSON.parse of it
+//                         script) and times each arrival and a JSON.parse of it; then 7
+//                         times as the body of a fetch() of a custom scheme, read as text
+//                         (then parsed) and 7 times read with Response.json()
 //   XDG_DATA_HOME         the profile lives in $XDG_DATA_HOME/tarnwick-baseline
 #include <curl/curl.h>
 #include <gtk/gtk.h>
@@ -26,6 +28,8 @@
 namespace {
 
 constexpr const char* kHandler = "baseline";
+// The scheme that serves BASELINE_REPLY_FILE to fetch(), as a stream instead of a reply.
+constexpr const char* kDataScheme = "baseline-data";
 
 // The page: paints one line, then after the next frame calls the handler; with rounds it
 // calls again `rounds` times, one after another, and reports the times.
@@ -44,7 +48,13 @@ std::string page(int rounds, int batch, int file_rounds) {
          "const f=[],p=[];for(let i=0;i<fr;i++){let s=performance.now();"
          "const x=await h.postMessage('file');f.push(performance.now()-s);s=performance.now();"
          "JSON.parse(x);p.push(performance.now()-s);}"
-         "h.postMessage('times:'+JSON.stringify({rounds:t,file:f,parse:p}));},0));"
+         "const u='baseline-data://data/file',ft=[],fp=[],fj=[];for(let i=0;i<fr;i++){"
+         "let s=performance.now();const x=await (await "
+         "fetch(u)).text();ft.push(performance.now()-s);"
+         "s=performance.now();JSON.parse(x);fp.push(performance.now()-s);"
+         "s=performance.now();await (await fetch(u)).json();fj.push(performance.now()-s);}"
+         "h.postMessage('times:'+JSON.stringify({rounds:t,file:f,parse:p,fetchText:ft,"
+         "fetchParse:fp,fetchJson:fj}));},0));"
          "</script></body></html>";
 }
 
@@ -97,6 +107,24 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   return TRUE;
 }
 
+// baseline-data://data/file: the reply file as a response body.
+void on_data_request(WebKitURISchemeRequest* request, gpointer) {
+  const std::string& text = reply_file();
+  GBytes* bytes = g_bytes_new_static(text.data(), text.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(text.size()));
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(headers, "Content-Type", "application/json");
+  soup_message_headers_replace(headers, "Access-Control-Allow-Origin", "*");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_response_set_content_type(response, "application/json");
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,6 +151,13 @@ int main(int argc, char** argv) {
       nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  if (std::getenv("BASELINE_REPLY_FILE") != nullptr) {
+    // Secure, or the https page's fetch() of it is blocked as mixed content.
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, kDataScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kDataScheme);
+    webkit_web_context_register_uri_scheme(context, kDataScheme, on_data_request, nullptr, nullptr);
+  }
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   g_signal_connect(content,
                    (std::string("script-message-with-reply-received::") + kHandler).c_str(),

@@ -3,7 +3,9 @@
 // forth in the registry (each switch rebuilds the 3D preview), open a sector's cockpit and
 // its control panel, launch with the journal on until the game has run and ended, then
 // back to the cockpit. PSS and private bytes of the launcher and every process it started,
-// after the same settle as the start figures. Needs an X display (scripts/bench runs it
+// after the same settle as the start figures. On the way, frames per second
+// (requestAnimationFrame) over 1.5 s from each action that opens or changes a screen, and
+// at the idle gate. Needs an X display (scripts/bench runs it
 // under xvfb-run) and the environment the window tests use:
 //   TARNWICK_LAUNCHER=<automation launcher> TARNWICK_DEVSERVICE=<tarnwick-devservice>
 //   node journey_memory.mjs [--runs 3] [--switches 20] [--settle-ms 1500] [--out file.json]
@@ -15,6 +17,7 @@ import { DevService, launcherEnv } from "../../tests/e2e/devservice.mjs";
 import { Player, signIn } from "../../tests/e2e/player.mjs";
 import { SCREEN, SELECT } from "../../tests/e2e/screens.mjs";
 import { LauncherSession, makeTempDir, removeTree, sleep, until } from "../../tests/window/launcher.mjs";
+import { frameRate } from "./frame_rate.mjs";
 import { treeMemory } from "./proc_memory.mjs";
 import { median, round } from "./stats.mjs";
 
@@ -31,6 +34,7 @@ const SWITCHES = Number(options.switches);
 const SETTLE_MS = Number(options["settle-ms"]);
 // The service's launch clock: the download and the 30 s game pass in a few seconds.
 const TIME_SCALE = 10;
+const FRAME_SPAN_MS = 1500;
 
 const WORLD = JSON.parse(
   readFileSync(path.join(import.meta.dirname, "..", "..", "devservice", "data", "world.json"), "utf8"),
@@ -74,28 +78,38 @@ async function journeyOnce(runIndex) {
     await player.find(SELECT.submit);
     await sleep(SETTLE_MS);
     const atGate = memoryFigure(session.pid());
+    const frames = { idleGate: await frameRate(session, FRAME_SPAN_MS) };
+    const during = async (name, action) => {
+      frames[name] = await frameRate(session, FRAME_SPAN_MS, action);
+    };
 
-    await signIn(player, DEMO);
+    await during("signIn", () => signIn(player, DEMO));
     await onScreen(player, SCREEN.registry.caption);
+    await during("registry", async () => {});
     const names = DEMO.profiles.map((profile) => profile.display_name ?? profile.name);
     for (let i = 0; i < SWITCHES; i += 1) {
-      await player.click(PICK.profile, { text: names[i % names.length] });
-      await player.find(PICK.preview);
+      const click = async () => {
+        await player.click(PICK.profile, { text: names[i % names.length] });
+        await player.find(PICK.preview);
+      };
+      if (i === 1) await during("profileSwitch", click);
+      else await click();
     }
-    await player.click(SELECT.continueToSectors);
+    await during("sectors", () => player.click(SELECT.continueToSectors));
     await onScreen(player, SCREEN.sectors.caption);
     await player.click(PICK.route);
-    await player.click(SELECT.openCockpit);
+    await during("cockpit", () => player.click(SELECT.openCockpit));
     await onScreen(player, SCREEN.cockpit.caption);
-    await player.click(SELECT.controlPanel);
+    await during("settings", () => player.click(SELECT.controlPanel));
     await onScreen(player, SCREEN.settings.caption);
     if ((await player.attribute(SELECT.debugSwitch, "aria-checked")) !== "true") {
       await player.click(SELECT.debugSwitch);
     }
     await player.click(SELECT.back);
     await onScreen(player, SCREEN.cockpit.caption);
-    await player.click(SELECT.play);
+    await during("progress", () => player.click(SELECT.play));
     await onScreen(player, SCREEN.journal.caption);
+    await during("journal", async () => {});
     // The game runs and ends by itself; the journal shows its last line rewritten.
     await until(
       () =>
@@ -109,9 +123,10 @@ async function journeyOnce(runIndex) {
     await sleep(SETTLE_MS);
     const afterJourney = memoryFigure(session.pid());
     console.log(
-      `run ${runIndex + 1}: gate ${atGate.pssMb} MB PSS, after the journey ${afterJourney.pssMb} MB PSS`,
+      `run ${runIndex + 1}: gate ${atGate.pssMb} MB PSS, after the journey ${afterJourney.pssMb} MB PSS, ` +
+        `fps ${Object.entries(frames).map(([name, f]) => `${name} ${f.fps}`).join(", ")}`,
     );
-    return { atGate, afterJourney };
+    return { atGate, afterJourney, frames };
   } finally {
     await session.stop();
     session.cleanup();
@@ -131,8 +146,19 @@ const result = {
     pssMb: medianOf((r) => r.afterJourney.pssMb),
     privateMb: medianOf((r) => r.afterJourney.privateMb),
   },
+  // The lowest of the runs for each screen.
+  framesPerSecond: Object.fromEntries(
+    Object.keys(runs[0].frames).map((name) => [name, Math.min(...runs.map((r) => r.frames[name].fps))]),
+  ),
   lastRun: runs.at(-1),
 };
 result.growthPssMb = round(result.afterJourney.pssMb - result.atGate.pssMb);
-console.log(JSON.stringify({ atGate: result.atGate, afterJourney: result.afterJourney, growthPssMb: result.growthPssMb }));
+console.log(
+  JSON.stringify({
+    atGate: result.atGate,
+    afterJourney: result.afterJourney,
+    growthPssMb: result.growthPssMb,
+    framesPerSecond: result.framesPerSecond,
+  }),
+);
 if (options.out) writeFileSync(options.out, JSON.stringify(result, null, 2));

@@ -2,8 +2,14 @@
 //  - start: from spawning the process to the service receiving the first request the page
 //    causes (the launcher's login_get_methods, sent at boot right after login_init, just
 //    before the gate opens; the baseline's one call after its first paint), in ms;
-//  - memory at that point plus a short settle: PSS and private bytes of the process and
-//    every process it started (WebKit's web and network processes);
+//  - on screen, from screenshots of the display taken from outside (--framebuffer, the XWD
+//    file of an Xvfb started with -fbdir): the first frame the window draws anything, and
+//    for the launcher the moment its window first looks like the settled gate (title bar
+//    and sign-in form drawn, no preloader over them), in ms from spawning;
+//  - memory 20 s after spawning (--memory-at-ms), idle: PSS and private bytes of the
+//    process and every process it started (WebKit's web and network processes);
+//  - frames per second at the idle gate and while the theme overlay plays
+//    (requestAnimationFrame through WebKitWebDriver);
 //  - bridge round trip from page script: login_init 1000 times in a row (launcher through
 //    WebKitWebDriver; baseline through its own page), p50 and p99 of means over batches
 //    of 10 calls (the page's clock has 1 ms steps);
@@ -13,8 +19,9 @@
 //    handing the 100 000-line text straight from its message handler (WebKit's own cost).
 // Needs an X display (scripts/bench runs it under xvfb-run).
 //   node window_bench.mjs --launcher PATH --baseline PATH [--driven-launcher PATH]
-//                         [--runs 5] [--rounds 1000] [--settle-ms 1500] [--out results.json]
-//                         [--starts-only]   (start and memory only)
+//                         [--runs 5] [--rounds 1000] [--out results.json]
+//                         [--framebuffer FILE] [--memory-at-ms 20000] [--shots DIR]
+//                         [--starts-only]   (start, screen and memory only)
 // --launcher is timed and weighed (a shipped build, without WebDriver support);
 // --driven-launcher (default: the same) must be an automation build: it gives the figures
 // taken from page script through WebKitWebDriver.
@@ -26,6 +33,8 @@ import path from "node:path";
 import { parseArgs } from "node:util";
 
 import { launchStateText } from "../../ui/bench/launch-state-text.mjs";
+import { frameRate } from "./frame_rate.mjs";
+import { drawnShare, Framebuffer, likeness, png } from "./framebuffer.mjs";
 import { treeMemory, descendantsOf } from "./proc_memory.mjs";
 import { median, percentile, round } from "./stats.mjs";
 
@@ -36,7 +45,9 @@ const { values: options } = parseArgs({
     baseline: { type: "string" },
     runs: { type: "string", default: "5" },
     rounds: { type: "string", default: "1000" },
-    "settle-ms": { type: "string", default: "1500" },
+    "memory-at-ms": { type: "string", default: "20000" },
+    framebuffer: { type: "string" },
+    shots: { type: "string" },
     "starts-only": { type: "boolean", default: false },
     out: { type: "string" },
   },
@@ -46,7 +57,7 @@ if (!options.launcher || !options.baseline) {
 }
 const RUNS = Number(options.runs);
 const ROUNDS = Number(options.rounds);
-const SETTLE_MS = Number(options["settle-ms"]);
+const MEMORY_AT_MS = Number(options["memory-at-ms"]);
 const LOG_SIZES = [100, 10000, 100000];
 const HANGING = 256;
 // WebKit gives page script a clock of 1 ms steps, so calls are timed in batches of this
@@ -72,8 +83,8 @@ class Peer {
   }
 
   async listen() {
-    await new Promise((resolve) => this.server.listen(0, "127.0.0.1", resolve));
-    this.base = `http://127.0.0.1:${this.server.address().port}`;
+    await new Promise((resolve) => this.server.listen(0, "127.0.0.1", () => resolve(null)));
+    this.base = `http://127.0.0.1:${(/** @type {import("node:net").AddressInfo} */ (this.server.address())).port}`;
   }
 
   // Resolves with the arrival time (ns) of the next request to `route`.
@@ -148,11 +159,71 @@ function alive(pid) {
   }
 }
 
-async function startOnce(kind, peer) {
+// Both windows are 900 x 600 and centred.
+const WINDOW = { width: 900, height: 600 };
+// Screenshots are taken on a grid of every SHOT_STEP-th pixel, about every SHOT_EVERY_MS.
+const SHOT_STEP = 3;
+const SHOT_EVERY_MS = 25;
+// A shot counts as the settled gate when this share of its grid matches the last shot of
+// the run (taken after MEMORY_AT_MS, idle), in this many shots in a row.
+const SETTLED_LIKENESS = 0.97;
+const SETTLED_SHOTS = 3;
+
+function windowArea(framebuffer) {
+  return {
+    x: Math.floor((framebuffer.width - WINDOW.width) / 2),
+    y: Math.floor((framebuffer.height - WINDOW.height) / 2),
+    ...WINDOW,
+  };
+}
+
+// Samples the window's area from the framebuffer until stop() is called.
+function watchScreen(framebuffer, started) {
+  const shots = [];
+  let running = true;
+  const area = windowArea(framebuffer);
+  const loop = (async () => {
+    while (running) {
+      const at = Number(nowNs() - started) / 1e6;
+      shots.push({ at, shot: framebuffer.grab(area, SHOT_STEP) });
+      await sleep(SHOT_EVERY_MS);
+    }
+  })();
+  return {
+    shots,
+    async stop() {
+      running = false;
+      await loop;
+    },
+  };
+}
+
+// { firstDrawnMs, settledMs } from the shots of one start: the first shot with anything
+// drawn in the window, and the first of SETTLED_SHOTS in a row like the last shot.
+function screenTimes(shots, reference) {
+  const firstDrawn = shots.find(({ shot }) => drawnShare(shot, 1) > 0.002);
+  let settledMs = null;
+  let run = 0;
+  for (const { at, shot } of shots) {
+    if (likeness(shot, reference, undefined, 1) >= SETTLED_LIKENESS) {
+      run += 1;
+      if (run === 1) settledMs = at;
+      if (run === SETTLED_SHOTS) break;
+    } else {
+      run = 0;
+      settledMs = null;
+    }
+  }
+  return { firstDrawnMs: firstDrawn ? round(firstDrawn.at) : null, settledMs: settledMs === null ? null : round(settledMs) };
+}
+
+async function startOnce(kind, peer, index) {
   const { home, env } = freshHome();
   const gateRoute = kind === "launcher" ? "/api/auth/methods" : "/baseline/first";
   const arrived = peer.next(gateRoute);
+  const framebuffer = options.framebuffer ? new Framebuffer(options.framebuffer) : null;
   const started = nowNs();
+  const screen = framebuffer ? watchScreen(framebuffer, started) : null;
   const child = spawn(kind === "launcher" ? options.launcher : options.baseline, [], {
     stdio: ["ignore", "ignore", "ignore"],
     env: {
@@ -170,10 +241,29 @@ async function startOnce(kind, peer) {
       }),
     ]);
     const startMs = Number(at - started) / 1e6;
-    await sleep(SETTLE_MS);
+    // Screenshots until the memory figure, which is taken idle, without them.
+    const shotsUntil = Math.min(MEMORY_AT_MS - 3000, 15000);
+    await sleep(Math.max(0, shotsUntil - Number(nowNs() - started) / 1e6));
+    await screen?.stop();
+    await sleep(Math.max(0, MEMORY_AT_MS - Number(nowNs() - started) / 1e6));
     const memory = treeMemory(child.pid);
-    return { startMs, ...memory };
+    let onScreen = { firstDrawnMs: /** @type {number | null} */ (null), settledMs: /** @type {number | null} */ (null) };
+    if (framebuffer) {
+      const reference = framebuffer.grab(windowArea(framebuffer), SHOT_STEP);
+      onScreen = screenTimes(screen.shots, reference);
+      if (options.shots) {
+        const first = screen.shots.find(({ shot }) => drawnShare(shot, 1) > 0.002);
+        const settled = screen.shots.find(({ at }) => at === onScreen.settledMs);
+        const name = (what) => path.join(options.shots, `${kind}-${index + 1}-${what}.png`);
+        if (first) writeFileSync(name(`first-${Math.round(first.at)}ms`), png(first.shot));
+        if (settled) writeFileSync(name(`settled-${Math.round(settled.at)}ms`), png(settled.shot));
+        writeFileSync(name("last"), png(reference));
+      }
+    }
+    return { startMs, ...onScreen, ...memory };
   } finally {
+    await screen?.stop();
+    framebuffer?.close();
     await stopTree(child);
     rmSync(home, { recursive: true, force: true });
   }
@@ -195,6 +285,21 @@ async function launcherPageFigures(peer) {
       () => session.script("return typeof window.__VANTR_INTERNALS__ === 'object'"),
       "the bridge",
     );
+    // Frames at the idle gate (the preloader gone), then while the theme overlay plays
+    // (the same badge, glow and animated picture as the preloader's) and back.
+    await until(
+      () => session.script("return !!document.querySelector('form.login-gate__form') && !document.querySelector('.preloader')"),
+      "the gate",
+      60000,
+    );
+    await sleep(3000);
+    const frames = { idleGate: await frameRate(session, 3000) };
+    frames.themeOverlay = await frameRate(session, 2500, () =>
+      session.script("window.toggleTheme(); return true;"),
+    );
+    await sleep(1500);
+    await session.script("window.toggleTheme(); return true;");
+    await sleep(2500);
     const roundTrip = await session.command("POST", "/execute/async", {
       script: `const [rounds, done] = arguments;
         const BATCH = ${BATCH};
@@ -273,6 +378,7 @@ async function launcherPageFigures(peer) {
       });
     }
     return {
+      frames,
       roundTrip: summary(roundTrip),
       flagWhileHanging: summary(flagWhileHanging),
       launchState,
@@ -332,6 +438,11 @@ async function baselineRoundTrip() {
         pollMs: round(median(times.file), 3),
         parseMs: round(median(times.parse), 3),
         ratio: round(median(times.file) / median(times.parse), 2),
+        // The same text as the body of a fetch() of a custom scheme.
+        fetchTextMs: round(median(times.fetchText), 3),
+        fetchParseMs: round(median(times.fetchParse), 3),
+        fetchJsonMs: round(median(times.fetchJson), 3),
+        fetchJsonRatio: round(median(times.fetchJson) / median(times.parse), 2),
       },
     };
   } finally {
@@ -356,17 +467,25 @@ try {
     // Alternate which program goes first, so a drift in load hits both alike.
     const order = i % 2 === 0 ? ["launcher", "baseline"] : ["baseline", "launcher"];
     for (const kind of order) {
-      const run = await startOnce(kind, peer);
+      const run = await startOnce(kind, peer, i);
       runs[kind].push(run);
       process.stderr.write(
-        `${kind} run ${i + 1}: start ${round(run.startMs)} ms, PSS ${round(run.pssMb)} MB, private ${round(run.privateMb)} MB\n`,
+        `${kind} run ${i + 1}: start ${round(run.startMs)} ms, drawn ${run.firstDrawnMs} ms, settled ${run.settledMs} ms, ` +
+          `PSS ${round(run.pssMb)} MB, private ${round(run.privateMb)} MB, load ${os.loadavg()[0].toFixed(1)}\n`,
       );
     }
   }
   const result = {
     runs: RUNS,
-    settleMs: SETTLE_MS,
+    memoryAtMs: MEMORY_AT_MS,
     start: ratioSummary(runs.launcher, runs.baseline, "startMs"),
+    firstDrawn: ratioSummary(runs.launcher, runs.baseline, "firstDrawnMs"),
+    // The launcher's gate on screen against the baseline's first request.
+    gateOnScreen: (() => {
+      const gate = median(runs.launcher.map((r) => r.settledMs ?? Infinity));
+      const base = median(runs.baseline.map((r) => r.startMs));
+      return { launcherMs: round(gate), baselineFirstRequestMs: round(base), ratio: round(gate / base, 3) };
+    })(),
     pss: ratioSummary(runs.launcher, runs.baseline, "pssMb"),
     private: ratioSummary(runs.launcher, runs.baseline, "privateMb"),
     processes: {
@@ -385,7 +504,7 @@ try {
   result.baselineLongAnswer = baseline.longAnswer;
   Object.assign(result, await launcherPageFigures(peer).then((page) => {
     result.roundTrip.launcher = page.roundTrip;
-    return { flagWhileHanging: page.flagWhileHanging, launchState: page.launchState };
+    return { frames: page.frames, flagWhileHanging: page.flagWhileHanging, launchState: page.launchState };
   }));
   const text = JSON.stringify(result, null, 2);
   if (options.out) writeFileSync(options.out, text);

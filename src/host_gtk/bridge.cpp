@@ -17,7 +17,7 @@ struct BridgeData {
 
 // Answers one message. REQUIRES: UI thread. Releases the references taken for it.
 void send_envelope(WebKitScriptMessageReply* reply, JSCContext* context, const Outcome& outcome) {
-  const std::string envelope = reply_envelope(outcome);
+  const std::string envelope = ascii_if_smaller(reply_envelope(outcome));
   JSCValue* value = jsc_value_new_string(context, envelope.c_str());
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);

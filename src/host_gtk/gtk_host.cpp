@@ -1,25 +1,39 @@
 // The window host. Threads: everything here runs on the UI thread (the GTK main loop)
 // except post_to_ui, which the I/O thread calls to hand answers and the end of the exit
 // work back; it crosses over through an idle source on the default main context.
+//
+// Ways out, all through handle_close_request: the window's close request, SIGTERM, SIGINT
+// and SIGHUP (a desktop logout or shutdown sends one; taken on the UI thread through GLib's
+// signal source), and the stop after the page's web process has crashed too often. The
+// first starts the exit work, whose end quits the loop; a later one ends the loop at once.
+// The process itself ends in main(), after the window and web view are closed.
 #include "host_gtk/gtk_host.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "app_config.h"
 #include "host_gtk/access_policy.h"
 #include "host_gtk/bridge.h"
+#include "host_gtk/gl_renderer.h"
 #include "host_gtk/opener.h"
 #include "host_gtk/scheme.h"
 #include "host_logic/command_route.h"
 #include "host_logic/file_lookup.h"
+#include "host_logic/single_instance.h"
+#include "keyring/secret_service.h"
 #include "login_api/commands.h"
+#include "login_api/state.h"
 #include "shell/exit_work.h"
 #include "shell/host.h"
+#include "shell/startup.h"
 
 namespace tarnwick {
 
@@ -54,7 +68,10 @@ GdkPixbuf* window_icon(AssetTable assets) {
 class GtkHost final : public Host {
  public:
   GtkHost(LoginApiState& state, ExitGuard& guard, const HostConfig& config)
-      : state_(state), guard_(guard), config_(config) {}
+      : state_(state),
+        guard_(guard),
+        config_(config),
+        keyring_(profile_directory(), state.client().options().timeout_ms) {}
 
   bool post_to_ui(std::function<void()> task) override {
     if (!loop_running_.load()) return false;
@@ -84,27 +101,85 @@ class GtkHost final : public Host {
   void quit(int status) override {
     status_ = status;
     loop_running_ = false;
-    if (loop_ != nullptr) g_main_loop_quit(loop_);
+    if (app_ != nullptr) g_application_quit(G_APPLICATION(app_));
   }
 
-  int run(SetupFailure on_setup_failure) {
+  Ending run(SetupFailure on_setup_failure) {
     on_setup_failure_ = on_setup_failure;
-    loop_ = g_main_loop_new(nullptr, FALSE);
+    app_ = gtk_application_new(std::string(app_config::kIdentifier).c_str(),
+                               G_APPLICATION_DEFAULT_FLAGS);
+    g_signal_connect(app_, "activate", G_CALLBACK(on_activate), this);
+    GError* error = nullptr;
+    if (!g_application_register(G_APPLICATION(app_), nullptr, &error)) {
+      Ending failed{.status = 1, .fatal_message = toolkit_failure_message(error->message)};
+      g_error_free(error);
+      return failed;
+    }
+    switch (instance_role()) {
+      case InstanceRole::kHandOver:
+        // Sends "activate" to the running launcher, which shows its window, and returns.
+        g_application_run(G_APPLICATION(app_), 0, nullptr);
+        return Ending{};
+      case InstanceRole::kStandDown:
+        return Ending{};
+      case InstanceRole::kPrimary:
+        break;
+    }
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, on_signal, this);
     loop_running_ = true;
-    g_idle_add_full(
-        G_PRIORITY_HIGH_IDLE,
-        [](gpointer self) -> gboolean {
-          static_cast<GtkHost*>(self)->create_main_window();
-          return G_SOURCE_REMOVE;
-        },
-        this, nullptr);
-    g_main_loop_run(loop_);
+    g_application_run(G_APPLICATION(app_), 0, nullptr);
     loop_running_ = false;
     close_window_and_view();
-    return status_;
+    return Ending{.status = status_, .fatal_message = failure_};
   }
 
  private:
+  // The session bus decides; without one, the lock under the runtime folder (kept for the
+  // life of the process).
+  InstanceRole instance_role() {
+    GApplication* app = G_APPLICATION(app_);
+    const BusRegistration bus = g_application_get_is_remote(app) ? BusRegistration::kRemote
+                                : g_application_get_dbus_connection(app) != nullptr
+                                    ? BusRegistration::kPrimary
+                                    : BusRegistration::kNoBus;
+    LockState lock = LockState::kNotTried;
+    if (needs_instance_lock(bus)) {
+      auto taken = take_instance_lock(instance_lock_path(g_get_user_runtime_dir()));
+      lock = lock_state_of(taken);
+      if (auto* held = std::get_if<InstanceLock>(&taken)) instance_lock_ = std::move(*held);
+    }
+    return decide_instance_role(bus, lock);
+  }
+
+  // The first activation opens the window; a later one comes from a second start and brings
+  // the window back: shown, un-minimised and raised.
+  static void on_activate(GApplication*, gpointer self) {
+    auto* host = static_cast<GtkHost*>(self);
+    if (!host->window_created_) {
+      host->window_created_ = true;
+      host->create_main_window();
+    } else if (host->window_ != nullptr) {
+      GtkWindow* window = GTK_WINDOW(host->window_);
+      gtk_window_deiconify(window);
+      gtk_window_present(window);
+    }
+  }
+
+  // A termination signal is a close request from the desktop: the first starts the exit work
+  // and leaves the window as it is; the next ends the application at once.
+  static gboolean on_signal(gpointer self) {
+    auto* host = static_cast<GtkHost*>(self);
+    if (!handle_close_request(host->guard_, host->state_, *host)) host->quit(0);
+    return G_SOURCE_CONTINUE;
+  }
+
+  // A stop for a failure runs the exit work like a close (unless it already runs); the
+  // application then ends with the failure, whichever way the loop ends.
+  void stop_for_failure(const std::string& why) {
+    if (!failure_) failure_ = setup_failure_message(why);
+    handle_close_request(guard_, state_, *this);
+  }
+
   void create_main_window() {
     if (find_asset(config_.assets, "/") == nullptr) {
       on_setup_failure_("the page shell index.html is not embedded in this build");
@@ -113,6 +188,8 @@ class GtkHost final : public Host {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (window_ == nullptr) on_setup_failure_("cannot create the window");
     GtkWindow* window = GTK_WINDOW(window_);
+    // The application runs while its window exists.
+    gtk_window_set_application(window, app_);
     gtk_window_set_title(window, std::string(settings.title).c_str());
     gtk_window_set_decorated(window, settings.decorated);
     gtk_window_set_resizable(window, settings.resizable);
@@ -180,11 +257,14 @@ class GtkHost final : public Host {
     // stays at 1. (WebKit's own pinch gesture magnifies the page without touching the zoom
     // level.) Were a zoom level ever set, it would scale the whole page, not only its text.
     webkit_settings_set_zoom_text_only(settings, FALSE);
+    // Compositing through software GL draws a few frames a second: such machines paint on
+    // the CPU instead (TARNWICK_RENDERING=gpu|cpu forces either path).
+    apply_acceleration_policy(settings, window_);
     const GdkRGBA transparent{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &transparent);
     lock_navigation(view, config_.dev_server_is_app);
     // A crashed page would leave a frameless window with nothing to close it by: load again,
-    // three times in all; after that the launcher ends with the reason.
+    // three times in all; after that the launcher runs its exit work and ends with the reason.
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 #if TARNWICK_AUTOMATION
     // The end of a WebDriver session closes the view; the page itself cannot close it.
@@ -258,6 +338,9 @@ class GtkHost final : public Host {
       case CommandTarget::kWindowStartDragging:
         reply(start_dragging());
         return;
+      case CommandTarget::kKeyring:
+        keyring_.run(*keyring_command(call.name), std::move(reply));
+        return;
       case CommandTarget::kOpenUrl: {
         auto request = decode_open_url(call.args.object);
         if (auto* error = std::get_if<std::string>(&request)) {
@@ -297,9 +380,9 @@ class GtkHost final : public Host {
       webkit_web_view_reload(view);
       return;
     }
-    host->on_setup_failure_(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
-                                ? "the page's web process keeps exceeding its memory limit"
-                                : "the page's web process keeps crashing");
+    host->stop_for_failure(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                               ? "the page's web process keeps exceeding its memory limit"
+                               : "the page's web process keeps crashing");
   }
 
   // After the loop: the window and the web view go first, so the web processes end in an
@@ -318,10 +401,15 @@ class GtkHost final : public Host {
   LoginApiState& state_;
   ExitGuard& guard_;
   const HostConfig config_;
+  // The keyring commands, bounded by the same time-out as a request to the service.
+  SecretStore keyring_;
   SetupFailure on_setup_failure_ = nullptr;
-  GMainLoop* loop_ = nullptr;
+  GtkApplication* app_ = nullptr;
+  InstanceLock instance_lock_;
   std::atomic<bool> loop_running_{false};
   int status_ = 0;
+  std::optional<std::string> failure_;  // the fatal message of a stop for a failure
+  bool window_created_ = false;
   static constexpr int kReloadsBeforeGivingUp = 3;
   int crash_reloads_ = 0;
   GtkWidget* window_ = nullptr;
@@ -341,8 +429,8 @@ std::optional<std::string> init_gtk() {
   return std::nullopt;
 }
 
-int run_gtk_host(LoginApiState& state, ExitGuard& guard, const HostConfig& config,
-                 SetupFailure on_setup_failure) {
+Ending run_gtk_host(LoginApiState& state, ExitGuard& guard, const HostConfig& config,
+                    SetupFailure on_setup_failure) {
   // Deliberately never destroyed: I/O-thread answers may still arrive after the loop.
   auto* host = new GtkHost(state, guard, config);
   return host->run(on_setup_failure);

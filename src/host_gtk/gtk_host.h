@@ -26,10 +26,21 @@ using SetupFailure = void (*)(const std::string& description);
 // description, or nothing.
 std::optional<std::string> init_gtk();
 
-// Runs the event loop; as soon as it is ready the main window is created and shown. Returns
-// the status the application was ended with, once the loop has finished and the window is
-// gone. REQUIRES: init_gtk() succeeded; `state` and `guard` outlive the process.
-int run_gtk_host(LoginApiState& state, ExitGuard& guard, const HostConfig& config,
-                 SetupFailure on_setup_failure);
+// How the application ended: the exit status, or the message of a fatal stop that the
+// caller prints before ending the process abnormally.
+struct Ending {
+  int status = 0;
+  std::optional<std::string> fatal_message;
+};
+
+// Registers the application (one per user session) and runs its event loop; as soon as it
+// is ready the main window is created and shown. A second launcher asks the first to show
+// its window and returns status 0 without a window and without contacting the service.
+// Otherwise returns once the loop has finished and the window is gone: status 0 after a
+// close or a termination signal, the fatal message after a stop for a failure (whose exit
+// work has run by then). REQUIRES: init_gtk() succeeded; `state` and `guard` outlive the
+// process.
+Ending run_gtk_host(LoginApiState& state, ExitGuard& guard, const HostConfig& config,
+                    SetupFailure on_setup_failure);
 
 }  // namespace tarnwick

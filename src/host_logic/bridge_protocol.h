@@ -28,4 +28,11 @@ std::variant<BridgeCall, std::string> decode_bridge_message(std::string_view mes
 // broken bytes.
 std::string reply_envelope(const Outcome& outcome);
 
+// `json` (valid JSON in UTF-8) with every character outside ASCII written as a \u escape,
+// when that is the shorter form for page script; otherwise `json` itself. Page script
+// keeps a text with a single character beyond Latin-1 in two bytes per character, and
+// WebKit copies a reply several times on its way into the page: for a long log of ASCII
+// lines with a few Cyrillic words, escaping halves every copy and the page's parse.
+std::string ascii_if_smaller(std::string json);
+
 }  // namespace tarnwick

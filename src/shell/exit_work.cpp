@@ -3,9 +3,6 @@
 // the UI thread only starts it.
 #include "shell/exit_work.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "login_api/rest_api.h"
 #include "login_api/state.h"
 #include "login_api/transport.h"
@@ -15,13 +12,10 @@ namespace tarnwick {
 namespace {
 
 void quit_application(Host& host) {
-  if (!host.post_to_ui([&host] { host.quit(0); })) {
-    // The event loop is gone: nothing is left to close, so end here with the same status.
-    // std::exit would run static destructors and atexit handlers (the toolkit's among them)
-    // on this I/O thread while the main thread may still be tearing down; flush and leave.
-    std::fflush(nullptr);
-    std::_Exit(0);
-  }
+  // A refused post means the event loop is gone: the main thread is already closing the
+  // window and ends the process once the page's last writes are out. Ending it from here
+  // would cut that clean-up short, so a late completion does nothing.
+  host.post_to_ui([&host] { host.quit(0); });
 }
 
 void send_shutdown_then_quit(LoginApiState& state, Host& host) {

@@ -19,15 +19,17 @@ class ExitGuard {
   std::atomic<bool> exit_started_{false};
 };
 
-// UI thread. Returns true when this close request must be vetoed; in that case the
-// exit work has been started and will end the application through `host`.
+// UI thread. Every way out enters here: the window's close request, a termination signal
+// and the stop after a failure. Returns true when this request started the exit work, which
+// ends the application through `host` (a close request is then vetoed); false when the exit
+// work had already started, and the caller ends the application at once.
 bool handle_close_request(ExitGuard& guard, LoginApiState& state, Host& host);
 
 // Sends POST /auth/user-exit (unless the session is remembered; a poisoned flag counts as
 // not remembered), then POST /runtime/shutdown, each awaited and its outcome ignored, then
 // posts host.quit(0) to the UI thread. Returns at once; the requests run on the I/O thread.
-// When the event loop is already gone (post_to_ui fails) the process ends with status 0,
-// flushing standard streams but running no exit handlers.
+// When the event loop is already gone (post_to_ui fails) the completion does nothing: the
+// main thread, which ended the loop, ends the process after its clean-up.
 // REQUIRES: `state` and `host` outlive the exit work.
 void run_exit_work(LoginApiState& state, Host& host);
 

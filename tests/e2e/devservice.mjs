@@ -62,6 +62,13 @@ export class DevService {
   }
 
   constructor() {
+    /** @type {import("node:child_process").ChildProcessByStdio<null, import("node:stream").Readable, import("node:stream").Readable>} */
+    this.process = undefined;
+    /** @type {Promise<{ code: number | null, signal: NodeJS.Signals | null }>} */
+    this.exit = undefined;
+    // "http://127.0.0.1:<port>/api", known once the service listens.
+    this.baseUrl = "";
+    /** @type {string[]} */
     this.lines = [];
     // Everything written to standard output (the request log goes to standard error).
     this.stdout = "";
@@ -79,6 +86,7 @@ export class DevService {
       .map(([, method, path, status]) => `${method} ${path} ${status}`);
   }
 
+  /** @returns {Promise<any>} */
   async #journalCall(method) {
     const response = await fetch(`${this.baseUrl}/_dev/requests`, {
       method,

@@ -189,7 +189,7 @@ test(`the progress and journal screens stay responsive and bounded for ${MINUTES
     assert.ok(web.length > 0, `a web process under the launcher: ${JSON.stringify(tree)}`);
 
     const roundTrip = await timed("script answer", () => player.script("return document.readyState"));
-    const serviceState = await (await fetch(`${service.baseUrl}/runtime/launch/state`)).json();
+    const serviceState = /** @type {{ logs: string[] }} */ (await (await fetch(`${service.baseUrl}/runtime/launch/state`)).json());
     const serviceSteady = steadyLinesUpTo(serviceState.logs.findLast((line) => steadyLinesUpTo(line) > 0));
     let pageLastLine = null;
     const shownLast = async () => {

@@ -121,5 +121,41 @@ TEST(ReplyEnvelope, ValueOrText) {
   }
 }
 
+TEST(ReplyText, EscapedToAsciiWhenThatIsShorterForThePage) {
+  using namespace std::string_view_literals;
+  const std::string ascii_log = R"({"ok":{"logs":[")" + std::string(40, 'x') + R"("]}})";
+  struct {
+    std::string json;
+    std::string text;
+  } const cases[] = {
+      {R"({"ok":null})", R"({"ok":null})"},
+      // A few non-ASCII characters in a long ASCII text: escaped.
+      {R"({"ok":"Загрузка сектора: 1234567890 1234567890 1234567890 1234567890 12345"})",
+       R"({"ok":"\u0417\u0430\u0433\u0440\u0443\u0437\u043a\u0430 \u0441\u0435\u043a\u0442\u043e\u0440\u0430: 1234567890 1234567890 1234567890 1234567890 12345"})"},
+      {R"({"ok":"é and then a long run of ASCII"})",
+       R"({"ok":"\u00e9 and then a long run of ASCII"})"},
+      // Beyond the basic plane: a surrogate pair.
+      {R"({"ok":"😀 then a long run of ASCII to pay for it"})",
+       R"({"ok":"\ud83d\ude00 then a long run of ASCII to pay for it"})"},
+      {R"({"ok":"€ then a long run of ASCII"})", R"({"ok":"\u20ac then a long run of ASCII"})"},
+      // Mostly non-ASCII: the escapes would be longer, so the text stays.
+      {R"({"ok":"Загрузка"})", R"({"ok":"Загрузка"})"},
+      {R"({"err":"Сбой"})", R"({"err":"Сбой"})"},
+      // Broken UTF-8 is left as it is (the envelope never holds any).
+      {std::string("{\"ok\":\"\xff plus a long run of ASCII text\"}"),
+       std::string("{\"ok\":\"\xff plus a long run of ASCII text\"}")},
+      {std::string("{\"ok\":\"\xd0 plus a long run of ASCII text\"}"),
+       std::string("{\"ok\":\"\xd0 plus a long run of ASCII text\"}")},
+      {ascii_log, ascii_log},
+  };
+  for (const auto& row : cases) {
+    const std::string text = ascii_if_smaller(row.json);
+    EXPECT_EQ(text, row.text) << row.json;
+    if (nlohmann::json::accept(row.json)) {
+      EXPECT_EQ(nlohmann::json::parse(text), nlohmann::json::parse(row.json)) << row.json;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarnwick

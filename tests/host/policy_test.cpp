@@ -4,6 +4,7 @@
 #include "host_logic/command_route.h"
 #include "host_logic/opener_request.h"
 #include "host_logic/origin.h"
+#include "keyring/keyring_commands.h"
 
 namespace tarnwick {
 namespace {
@@ -65,6 +66,11 @@ TEST(CommandRoute, NamesGoToTheirTargets) {
       {"plugin:opener|open_path", Rejected{"Command plugin:opener|open_path not allowed by ACL"}},
       {"plugin:shell|execute", Rejected{"Command plugin:shell|execute not allowed by ACL"}},
       {"plugin:opener|OPEN_URL", Rejected{"Command plugin:opener|OPEN_URL not allowed by ACL"}},
+      {"keyring_load_vault_key", CommandTarget::kKeyring},
+      {"keyring_create_vault_key", CommandTarget::kKeyring},
+      {"keyring_forget_vault_key", CommandTarget::kKeyring},
+      {"keyring_load_password", CommandTarget::kBridge},  // not a keyring command
+      {"KEYRING_LOAD_VAULT_KEY", CommandTarget::kBridge},
   };
   for (const auto& row : cases) EXPECT_EQ(route_command(row.name, page), row.route) << row.name;
 }
@@ -90,6 +96,31 @@ TEST(CommandRoute, FacilityNeedsMainWindowAndAppOrigin) {
   // The program's own commands are not subject to the policy.
   EXPECT_EQ(route_command("window_minimize", {"other", "https://example.com/", false}),
             Route{CommandTarget::kWindowMinimize});
+}
+
+TEST(CommandRoute, KeyringNeedsMainWindowAndAppOrigin) {
+  struct {
+    Caller caller;
+    bool allowed;
+  } const cases[] = {
+      {{"main", "vantr://localhost/", false}, true},
+      {{"main", "vantr://localhost/profiles", false}, true},
+      {{"other", "vantr://localhost/", false}, false},
+      {{"main", "https://example.com/", false}, false},
+      {{"main", "about:blank", false}, false},
+      {{"main", "", false}, false},
+      {{"main", "http://127.0.0.1:1420/", false}, false},
+      {{"main", "http://127.0.0.1:1420/", true}, true},
+  };
+  for (const std::string_view name : kKeyringCommandNames) {
+    for (const auto& row : cases) {
+      const Route expected =
+          row.allowed ? Route{CommandTarget::kKeyring}
+                      : Route{Rejected{"Command " + std::string(name) + " not allowed by ACL"}};
+      EXPECT_EQ(route_command(name, row.caller), expected)
+          << name << " " << row.caller.window_label << " " << row.caller.page_uri;
+    }
+  }
 }
 
 TEST(Glob, StarMatchesAnyText) {

@@ -176,21 +176,27 @@ TEST(CloseRequest, RacingCallersStartTheExitWorkOnce) {
   EXPECT_EQ(winners.load(), 1);
 }
 
-TEST(ExitWorkDeathTest, WithoutAnEventLoopTheProcessEndsWithZero) {
+// Run in a child process: a late completion that ended the process from the I/O thread, as
+// it once did, would end this test binary too.
+TEST(ExitWorkDeathTest, ALateCompletionWithoutAnEventLoopLeavesTheEndToTheMainThread) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        // Exit handlers belong to the main thread's teardown and must not run from the
-        // I/O thread: one that ran would change the status.
-        std::atexit([] { std::_Exit(4); });
+        // The main thread is still tearing down when the last completion arrives.
         TestPeer peer;
         auto state = testing::make_state(peer.base_url());
         RecordingHost host(/*loop_alive=*/false);
         run_exit_work(*state, host);
-        std::this_thread::sleep_for(std::chrono::seconds(20));
+        // Both requests went out and the last completion found the loop gone.
+        if (!host.wait_for_refused_posts(1)) std::_Exit(2);
+        if (peer.requests().size() != 2) std::_Exit(4);
+        // Time for anything the completion might still do on its own thread.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (host.quit_status().has_value()) std::_Exit(5);
+        // The main thread ends the process, with its own status.
         std::_Exit(3);
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(3), "");
 }
 
 }  // namespace

@@ -60,7 +60,12 @@ std::unique_ptr<LoginApiState> make_state(std::string base_url, std::uint64_t ti
 }
 
 bool RecordingHost::post_to_ui(std::function<void()> task) {
-  if (!loop_alive_) return false;
+  if (!loop_alive_) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++refused_posts_;
+    changed_.notify_all();
+    return false;
+  }
   task();
   return true;
 }
@@ -68,13 +73,18 @@ bool RecordingHost::post_to_ui(std::function<void()> task) {
 void RecordingHost::quit(int status) {
   std::lock_guard<std::mutex> lock(mutex_);
   status_ = status;
-  quit_.notify_all();
+  changed_.notify_all();
 }
 
 std::optional<int> RecordingHost::wait_for_quit(std::chrono::milliseconds limit) {
   std::unique_lock<std::mutex> lock(mutex_);
-  quit_.wait_for(lock, limit, [&] { return status_.has_value(); });
+  changed_.wait_for(lock, limit, [&] { return status_.has_value(); });
   return status_;
+}
+
+bool RecordingHost::wait_for_refused_posts(int count, std::chrono::milliseconds limit) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return refused_posts_ >= count; });
 }
 
 std::optional<int> RecordingHost::quit_status() const {

@@ -42,7 +42,8 @@ Outcome run_command(LoginApiState& state, std::string_view name, std::string_vie
 // A state against `base_url`; aborts the test binary when it cannot be built.
 std::unique_ptr<LoginApiState> make_state(std::string base_url, std::uint64_t timeout_ms = 10000);
 
-// Host whose UI thread is the caller's thread; records the quit status.
+// Host whose UI thread is the caller's thread; records the quit status. Without a live
+// loop every post is refused, and counted.
 class RecordingHost : public Host {
  public:
   explicit RecordingHost(bool loop_alive = true) : loop_alive_(loop_alive) {}
@@ -52,12 +53,16 @@ class RecordingHost : public Host {
 
   std::optional<int> wait_for_quit(std::chrono::milliseconds limit = std::chrono::seconds(20));
   std::optional<int> quit_status() const;
+  // Waits (at most `limit`) until `count` posts have been refused.
+  bool wait_for_refused_posts(int count,
+                              std::chrono::milliseconds limit = std::chrono::seconds(20));
 
  private:
   bool loop_alive_;
   mutable std::mutex mutex_;
-  std::condition_variable quit_;
+  std::condition_variable changed_;
   std::optional<int> status_;  // guarded by mutex_
+  int refused_posts_ = 0;      // guarded by mutex_
 };
 
 }  // namespace tarnwick::testing

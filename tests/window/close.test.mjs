@@ -1,5 +1,5 @@
 // Closing the window: the exit requests to the service, their order, the second close, and
-// the exit status.
+// the exit status; termination signals (a desktop logout) take the same way out.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
@@ -121,6 +121,59 @@ describe("closing the window", { timeout: 180000 }, () => {
       await peer.waitFor((requests) => requests.some((r) => `${r.method} ${r.path}` === USER_EXIT));
       assert.equal(session.status(), null, "the first close is vetoed");
       await session.fire("window_close");
+      assert.equal(await session.exited(), 0);
+      assert.deepEqual(exitPaths(peer), [USER_EXIT], "the abandoned exit work sends nothing more");
+    } finally {
+      never.open();
+      await session.stop();
+      session.cleanup();
+      await peer.close();
+    }
+  });
+});
+
+// A desktop logout or shutdown sends SIGTERM (a terminal SIGHUP or SIGINT): each counts as a
+// close request.
+describe("termination signals", { timeout: 180000 }, () => {
+  test("SIGTERM runs the exit work with the window kept, then ends with status 0", async () => {
+    const userExit = gate();
+    const peer = await startPeer({
+      [USER_EXIT]: async () => {
+        await userExit.opened;
+        return { body: {} };
+      },
+    });
+    const session = await launcher(peer);
+    try {
+      process.kill(session.pid(), "SIGTERM");
+      await peer.waitFor((requests) => requests.some((r) => `${r.method} ${r.path}` === USER_EXIT));
+      // The signal was taken, not obeyed at once: the window and the page are still there.
+      assert.equal(await session.script("return document.title"), "Вельдор Тарнвик");
+      assert.equal(session.status(), null);
+      userExit.open();
+      assert.equal(await session.exited(), 0);
+      assert.deepEqual(exitPaths(peer), [USER_EXIT, SHUTDOWN]);
+    } finally {
+      await session.stop();
+      session.cleanup();
+      await peer.close();
+    }
+  });
+
+  test("a second signal during a slow exit ends the launcher at once with status 0", async () => {
+    const never = gate();
+    const peer = await startPeer({
+      [USER_EXIT]: async () => {
+        await never.opened;
+        return { body: {} };
+      },
+    });
+    const session = await launcher(peer);
+    try {
+      process.kill(session.pid(), "SIGHUP");
+      await peer.waitFor((requests) => requests.some((r) => `${r.method} ${r.path}` === USER_EXIT));
+      assert.equal(session.status(), null, "the first signal starts the exit work");
+      process.kill(session.pid(), "SIGINT");
       assert.equal(await session.exited(), 0);
       assert.deepEqual(exitPaths(peer), [USER_EXIT], "the abandoned exit work sends nothing more");
     } finally {

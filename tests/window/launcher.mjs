@@ -17,8 +17,8 @@ export function sleep(ms) {
 
 async function freePort() {
   const server = net.createServer();
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const { port } = server.address();
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(null)));
+  const { port } = /** @type {import("node:net").AddressInfo} */ (server.address());
   await new Promise((resolve) => server.close(resolve));
   return port;
 }
@@ -117,6 +117,8 @@ export class LauncherSession {
     );
   }
 
+  // The WebDriver answer as JSON: {value: …}.
+  /** @returns {Promise<any>} */
   async #raw(method, route, body) {
     const response = await fetch(`http://127.0.0.1:${this.port}${route}`, {
       method,

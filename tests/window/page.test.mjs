@@ -149,6 +149,7 @@ describe("launcher window", { timeout: 120000 }, () => {
   });
 
   test("host facility commands pass the access policy; window commands need none", async () => {
+    /** @type {[string, object, object][]} */
     const table = [
       ["plugin:window|minimize", {}, { err: { type: "string", text: "Command plugin:window|minimize not allowed by ACL" } }],
       ["plugin:window|start_dragging", {}, { err: { type: "string", text: "Command plugin:window|start_dragging not allowed by ACL" } }],

@@ -37,8 +37,8 @@ export async function startPeer(routes = {}) {
   });
   // Requests held open by a handler must not keep close() waiting.
   server.keepAliveTimeout = 100;
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const origin = `http://127.0.0.1:${server.address().port}`;
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(null)));
+  const origin = `http://127.0.0.1:${(/** @type {import("node:net").AddressInfo} */ (server.address())).port}`;
   return {
     origin,
     baseUrl: `${origin}/api`,

@@ -1,10 +1,15 @@
 #!/bin/sh
 # Runs one window test file under a private Xvfb screen with a compositor (without one,
-# transparent areas of the window show black).
+# transparent areas of the window show black) and a private session bus: the launcher
+# allows one instance per session bus, so test files that run side by side must not share
+# one (within a file, launchers start one after another). The bus starts nothing on demand
+# (session-bus.conf): no desktop keyring unless the test starts one.
 #   run_window_tests.sh <test file.mjs>
 set -eu
 test_file=$1
-exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" sh -c '
+here=$(cd "$(dirname "$0")" && pwd)
+exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
+  dbus-run-session --config-file="$here/session-bus.conf" -- sh -c '
   xcompmgr -n >/dev/null 2>&1 &
   compositor=$!
   status=0

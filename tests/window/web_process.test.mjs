@@ -1,12 +1,17 @@
 // A page whose web process keeps dying must not leave a frameless window that nothing can
-// close: the launcher reloads the page three times, then stops with the reason.
+// close: the launcher reloads the page three times, then runs its exit work and stops with
+// the reason.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 
-import { LAUNCHER, makeTempDir, removeTree, sleep } from "./launcher.mjs";
+import { LAUNCHER, makeTempDir, removeTree, sleep, until } from "./launcher.mjs";
+import { gate, startPeer } from "./peer.mjs";
+
+const USER_EXIT = "POST /api/auth/user-exit";
+const SHUTDOWN = "POST /api/runtime/shutdown";
 
 // Parent and name of every process, from /proc.
 function processTable() {
@@ -40,14 +45,23 @@ function webProcessesUnder(root) {
   return table.filter(({ pid, name }) => family.has(pid) && name.startsWith("WebKitWebProces")).map(({ pid }) => pid);
 }
 
-test("a web process that keeps dying ends the launcher with the setup failure", async () => {
+test("a web process that keeps dying runs the exit work, then ends with the setup failure", async () => {
   const home = makeTempDir("web-process");
+  // The shutdown is held until the test has seen the launcher wait for it.
+  const shutdown = gate();
+  const peer = await startPeer({
+    [SHUTDOWN]: async () => {
+      await shutdown.opened;
+      return { body: {} };
+    },
+  });
   const launcher = spawn(LAUNCHER, [], {
     env: {
       ...process.env,
       XDG_DATA_HOME: path.join(home, "data"),
       XDG_CACHE_HOME: path.join(home, "cache"),
-      LAUNCHER_REST_API_BASE_URL: "http://127.0.0.1:9/api",
+      LAUNCHER_REST_API_BASE_URL: peer.baseUrl,
+      LAUNCHER_REST_API_TIMEOUT_MS: "120000",
     },
     stdio: ["ignore", "ignore", "pipe"],
   });
@@ -55,6 +69,7 @@ test("a web process that keeps dying ends the launcher with the setup failure", 
   launcher.stderr.on("data", (chunk) => (stderr += chunk));
   let ended = null;
   launcher.on("exit", (code, signal) => (ended = { code, signal }));
+  const exitPaths = () => peer.paths().filter((p) => p === USER_EXIT || p === SHUTDOWN);
 
   // A process is killed only once it has run for a while: one that dies while WebKit still
   // reads its pid through the sandbox's socket makes WebKit itself stop the program.
@@ -62,7 +77,7 @@ test("a web process that keeps dying ends the launcher with the setup failure", 
   const killed = new Set();
   const deadline = Date.now() + 90000;
   try {
-    while (!ended && Date.now() < deadline) {
+    while (!ended && !exitPaths().includes(SHUTDOWN) && Date.now() < deadline) {
       for (const pid of webProcessesUnder(launcher.pid)) {
         if (killed.has(pid)) continue;
         if (!firstSeen.has(pid)) firstSeen.set(pid, Date.now());
@@ -72,13 +87,22 @@ test("a web process that keeps dying ends the launcher with the setup failure", 
       }
       await sleep(100);
     }
-    assert.ok(ended, `the launcher still runs after ${killed.size} web processes were killed`);
+    // The first process and its three replacements.
+    assert.ok(killed.size >= 4, `only ${killed.size} web processes were killed; ended ${JSON.stringify(ended)}; ${exitPaths()}; ${stderr}`);
+    assert.deepEqual(exitPaths(), [USER_EXIT, SHUTDOWN], `${killed.size} killed; ${stderr}`);
+    // While the shutdown is unanswered the launcher waits, and has said nothing yet.
+    await sleep(500);
+    assert.equal(ended, null, stderr);
+    assert.doesNotMatch(stderr, /Failed to setup app/);
+
+    shutdown.open();
+    await until(() => ended, "the launcher to end", 30000);
     assert.equal(ended.signal, "SIGABRT", stderr);
     assert.match(stderr, /Failed to setup app: the page's web process keeps crashing\n/);
-    // The first process and its three replacements.
-    assert.ok(killed.size >= 4, `only ${killed.size} web processes were killed`);
   } finally {
+    shutdown.open();
     if (!ended) launcher.kill("SIGKILL");
+    await peer.close();
     await removeTree(home);
   }
 });

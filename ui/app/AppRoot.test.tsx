@@ -5,6 +5,7 @@ import { beforeEach, describe, expect, test } from "vitest";
 
 import { StorageKeys } from "../storage/local-store";
 import { fail, installScriptedBridge, ok } from "../tests/scripted-bridge";
+import { createAppRootStore } from "./app-root-store";
 import { AppRoot } from "./AppRoot";
 
 const METHODS = [{ name: "std", displayName: "Стандарт", visible: true }];
@@ -19,6 +20,24 @@ describe("AppRoot", () => {
     render(
       <StrictMode>
         <AppRoot />
+      </StrictMode>,
+    );
+    await waitFor(() => expect(caption()).toBe("Пропускной терминал"));
+    expect(calls.filter((call) => call.cmd === "login_init")).toHaveLength(1);
+    expect(calls.filter((call) => call.cmd === "login_get_methods")).toHaveLength(1);
+  });
+
+  test("a store boots before anything is rendered; the root then draws its state and boots no more", async () => {
+    const calls = installScriptedBridge({ login_get_methods: ok(METHODS) });
+    const store = createAppRootStore();
+    store.boot();
+    store.boot();
+    await waitFor(() => expect(calls.map((call) => call.cmd)).toContain("login_get_methods"));
+    expect(document.querySelector(".window-frame")).toBeNull();
+    expect(store.snapshot().methods).toEqual(METHODS);
+    render(
+      <StrictMode>
+        <AppRoot store={store} />
       </StrictMode>,
     );
     await waitFor(() => expect(caption()).toBe("Пропускной терминал"));
@@ -54,4 +73,24 @@ describe("AppRoot", () => {
     const flags = calls.filter((call) => call.cmd === "login_set_remember").map((call) => call.args);
     expect(flags[flags.length - 1]).toEqual({ payload: { remember: false } });
   });
+
+  test.each([
+    ["the back button", () => fireEvent.click(screen.getByRole("button", { name: "Назад" }))],
+    ["Escape", () => fireEvent.keyDown(window, { key: "Escape" })],
+  ])("%s on the registry without a selection returns to the gate and forgets the profiles", async (_way, leave) => {
+    const profiles = [{ id: "p1", title: "Ада" }, { id: "p2", title: "Зоя" }];
+    installScriptedBridge({
+      login_get_methods: ok(METHODS),
+      login_authorize: ok({ userUuid: "u" }),
+      login_get_profiles_by_uuid: ok(profiles),
+    });
+    render(<AppRoot />);
+    fireEvent.change(await screen.findByLabelText("Логин", {}, { timeout: 5000 }), { target: { value: "ada" } });
+    fireEvent.click(screen.getByRole("button", { name: /^Войти/ }));
+    // Generous: the sign-in awaits the workspace chunk, which the test runner compiles first.
+    await waitFor(() => expect(caption()).toBe("Личные дела"), { timeout: 10_000 });
+    act(leave);
+    await waitFor(() => expect(caption()).toBe("Пропускной терминал"));
+    expect(screen.queryByText("Ада")).toBeNull();
+  }, 30_000);
 });

@@ -2,23 +2,22 @@
 // persists the form, handles Escape, and draws the current screen in the frame.
 import { AnimatePresence } from "motion/react";
 import * as m from "motion/react-m";
-import { lazy, Suspense, useEffect, useMemo, useRef, useState } from "react";
+import { lazy, Suspense, useEffect, useState, useSyncExternalStore } from "react";
 
 import { ErrorToast } from "../chrome/ErrorToast";
 import { Preloader } from "../chrome/Preloader";
 import { WindowFrame } from "../chrome/WindowFrame";
 import { LoginGate } from "../gate/LoginGate";
 import { commands, type Commands } from "../ipc/commands";
-import { loadWorkspace, WorkspaceBody } from "../workspace/load-workspace";
-import { workspaceScreenTable } from "../workspace/workspace-screens";
+import { INITIAL_BOOT_MESSAGE, returnToLogin, type RootState } from "../model/root-state";
+import { isWorkspaceScreen, SCREEN_TABLE, type Screen, type ScreenWay } from "../model/screens";
+import type { WorkspaceContext } from "../model/workspace-context";
+import { WorkspaceBody } from "../workspace/load-workspace";
+import { type AppRootStore, createAppRootStore } from "./app-root-store";
 import { BootScreen } from "./BootScreen";
 import { escapeForKey } from "./escape-keys";
-import { browserLastProfileStore, browserRememberStore, type FlowDeps, type RootGuards } from "./flow-deps";
-import { bootTerminal, logout, persistRememberState, returnToLogin, submitSignIn } from "./gate-flows";
-import { createRootPort } from "./root-port";
-import { INITIAL_BOOT_MESSAGE, initialRootState, type RootState } from "./root-state";
-import type { ScreenEntry, WorkspaceContext } from "./screen-entry";
-import type { Screen } from "./screens";
+import type { FlowDeps } from "./flow-deps";
+import { logout, persistRememberState, submitSignIn } from "./gate-flows";
 
 // Plays only when the theme is toggled, so it loads from its own chunk at start-up; until
 // it has mounted, a toggle flips the theme without the overlay.
@@ -33,60 +32,48 @@ const SCREEN_MOTION = {
   transition: { duration: 0.22, ease: "easeOut" },
 } as const;
 
-function gateRows(state: RootState, deps: FlowDeps): Record<"boot" | "login", ScreenEntry> {
+// The body of the shown screen, drawn by the part the screen table names.
+function ScreenBody({ screen, state, deps, ctx }: { screen: Screen; state: RootState; deps: FlowDeps; ctx: WorkspaceContext }) {
   const { port } = deps;
-  return {
-    boot: { windowProps: { showBack: false }, render: () => <BootScreen /> },
-    login: {
-      windowProps: { title: "Пропускной терминал", showBack: false },
-      render: () => (
-        <LoginGate
-          methods={state.methods}
-          methodName={state.methodName}
-          login={state.login}
-          password={state.password}
-          remember={state.remember}
-          loading={state.loading}
-          error={state.error}
-          onMethodChange={(methodName) => port.set({ methodName })}
-          onLoginChange={(login) => port.set({ login })}
-          onPasswordChange={(password) => port.set({ password })}
-          onRememberChange={(remember) => port.set({ remember })}
-          onSubmit={(event) => void submitSignIn(deps, event)}
-        />
-      ),
-    },
-  };
+  const part = SCREEN_TABLE[screen].body;
+  if (part === "boot") return <BootScreen />;
+  if (part === "gate") {
+    return (
+      <LoginGate
+        methods={state.methods}
+        methodName={state.methodName}
+        login={state.login}
+        password={state.password}
+        remember={state.remember}
+        loading={state.loading}
+        error={state.error}
+        onMethodChange={(methodName) => port.set({ methodName })}
+        onLoginChange={(login) => port.set({ login })}
+        onPasswordChange={(password) => port.set({ password })}
+        onRememberChange={(remember) => port.set({ remember })}
+        onSubmit={(event) => void submitSignIn(deps, event)}
+      />
+    );
+  }
+  return isWorkspaceScreen(screen) ? <WorkspaceBody draw={(chunk) => chunk.screenBody(screen, ctx)} /> : null;
 }
 
-export function AppRoot({ api = commands }: { api?: Commands }) {
-  const [state, setState] = useState<RootState>(initialRootState);
-  const port = useMemo(() => createRootPort(setState), []);
-  const guards = useRef<RootGuards>({ autoContinuedProfileId: "" }).current;
-  const deps = useMemo<FlowDeps>(
-    () => ({
-      port,
-      api,
-      guards,
-      remember: browserRememberStore,
-      lastProfile: browserLastProfileStore,
-      // The two loads live in the workspace chunk; the boot has asked for it already.
-      loadProfiles: async (client, authorization) => (await loadWorkspace()).loadProfiles(client, authorization),
-      loadSectors: async (rootPort, client) => (await loadWorkspace()).loadSectors(rootPort, client),
-    }),
-    [port, api, guards],
-  );
+// Takes a way back from the screen table: the back button and the Escape key.
+function follow(deps: FlowDeps, way: NonNullable<ScreenWay>): void {
+  if (way.kind === "returnToLogin") returnToLogin(deps);
+  else deps.port.openScene(way.screen);
+}
 
-  // Effects may run twice on mount; the boot must not.
-  const booted = useRef(false);
-  useEffect(() => {
-    if (booted.current) return;
-    booted.current = true;
-    void bootTerminal(deps);
-    // The workspace loads while the boot talks to the service, so the first workspace
-    // screen after a sign-in does not wait for its chunk.
-    void loadWorkspace();
-  }, [deps]);
+// `store` comes from main.tsx with its boot already started; without one (tests) the root
+// makes its own and boots it when mounted.
+export function AppRoot({ api = commands, store: given }: { api?: Commands; store?: AppRootStore }) {
+  const [store] = useState(() => given ?? createAppRootStore(api));
+  const state = useSyncExternalStore(store.subscribe, store.snapshot);
+  const { deps } = store;
+  const { port, guards } = deps;
+
+  // Effects may run twice on mount; the store boots once.
+  useEffect(() => store.boot(), [store]);
 
   const { rememberHydrated, remember, login, password, methodName } = state;
   useEffect(() => {
@@ -97,8 +84,7 @@ export function AppRoot({ api = commands }: { api?: Commands }) {
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       const action = escapeForKey(event, port.get());
-      if (action?.kind === "returnToLogin") returnToLogin(deps);
-      else if (action?.kind === "open") port.openScene(action.scene);
+      if (action) follow(deps, action);
     };
     window.addEventListener("keydown", onKeyDown);
     return () => window.removeEventListener("keydown", onKeyDown);
@@ -106,23 +92,23 @@ export function AppRoot({ api = commands }: { api?: Commands }) {
 
   const ctx: WorkspaceContext = {
     port,
-    api,
+    api: deps.api,
     state,
     guards,
     returnToLogin: () => returnToLogin(deps),
     logout: () => logout(deps),
   };
 
-  const table: Record<Screen, ScreenEntry> = { ...gateRows(state, deps), ...workspaceScreenTable(ctx) };
-  const entry = table[state.scene];
+  const row = SCREEN_TABLE[state.scene];
+  const back = row.back(state);
   const selectedProfile = state.profiles.find((profile) => profile.id === state.selectedProfileId) ?? null;
   const booting = state.scene === "boot";
 
   return (
     <WindowFrame
-      title={entry.windowProps.title}
-      back={entry.windowProps.showBack}
-      onBack={entry.windowProps.onBack}
+      title={row.caption}
+      back={back !== null}
+      onBack={back ? () => follow(deps, back) : undefined}
       profileMenu={
         selectedProfile
           ? (rightGroup) => (
@@ -153,7 +139,7 @@ export function AppRoot({ api = commands }: { api?: Commands }) {
     >
       <AnimatePresence mode="wait" initial={false}>
         <m.div key={state.scene} className="screen-body crisp-anim" {...SCREEN_MOTION}>
-          {entry.render()}
+          <ScreenBody screen={state.scene} state={state} deps={deps} ctx={ctx} />
         </m.div>
       </AnimatePresence>
       <WorkspaceBody draw={(workspace) => <workspace.WorkspaceEffects ctx={ctx} />} />

@@ -1,8 +1,8 @@
 // The Escape table and the places where Escape is left alone.
 import { describe, expect, test, vi } from "vitest";
 
+import type { Screen } from "../model/screens";
 import { escapeForKey, type EscapeAction } from "./escape-keys";
-import type { Screen } from "./screens";
 
 const server = { id: "s", title: "", version: "", card_image: "", page_image: "", raw: {} };
 
@@ -11,16 +11,16 @@ describe("Escape table", () => {
     ["boot", 0, null],
     ["login", 0, null],
     ["profiles", 0, { kind: "returnToLogin" }],
-    ["serverSelect", 2, { kind: "open", scene: "profiles" }],
+    ["serverSelect", 2, { kind: "open", screen: "profiles" }],
     ["serverDetails", 1, null],
-    ["serverDetails", 2, { kind: "open", scene: "serverSelect" }],
-    ["serverSettings", 1, { kind: "open", scene: "serverDetails" }],
-    ["serverOptionals", 1, { kind: "open", scene: "serverSettings" }],
-    ["download", 1, { kind: "open", scene: "serverDetails" }],
-    ["debug", 1, { kind: "open", scene: "serverDetails" }],
+    ["serverDetails", 2, { kind: "open", screen: "serverSelect" }],
+    ["serverSettings", 1, { kind: "open", screen: "serverDetails" }],
+    ["serverOptionals", 1, { kind: "open", screen: "serverSettings" }],
+    ["download", 1, { kind: "open", screen: "serverDetails" }],
+    ["debug", 1, { kind: "open", screen: "serverDetails" }],
   ])("on %s with %i servers", (scene, count, expected) => {
     const event = { key: "Escape", target: document.body, preventDefault: vi.fn() };
-    expect(escapeForKey(event, { scene, servers: Array(count).fill(server) })).toEqual(expected);
+    expect(escapeForKey(event, { scene, servers: Array(count).fill(server), profiles: [], selectedProfileId: "" })).toEqual(expected);
     expect(event.preventDefault).toHaveBeenCalledTimes(expected ? 1 : 0);
   });
 
@@ -32,12 +32,12 @@ describe("Escape table", () => {
   ])("is ignored inside %s", (_name, markup) => {
     document.body.innerHTML = markup;
     const event = { key: "Escape", target: document.getElementById("t"), preventDefault: vi.fn() };
-    expect(escapeForKey(event, { scene: "serverSettings", servers: [] })).toBeNull();
+    expect(escapeForKey(event, { scene: "serverSettings", servers: [], profiles: [], selectedProfileId: "" })).toBeNull();
     expect(event.preventDefault).not.toHaveBeenCalled();
   });
 
   test("other keys do nothing", () => {
     const event = { key: "Enter", target: document.body, preventDefault: vi.fn() };
-    expect(escapeForKey(event, { scene: "profiles", servers: [] })).toBeNull();
+    expect(escapeForKey(event, { scene: "profiles", servers: [], profiles: [], selectedProfileId: "" })).toBeNull();
   });
 });

@@ -2,6 +2,8 @@
 // of remembered credentials and of the last profile, and the two workspace
 // operations run after a sign-in. Tests pass fakes for each.
 import type { Commands } from "../ipc/commands";
+import type { ProfileEntry } from "../model/records";
+import type { RootGuards, RootPort } from "../model/root-state";
 import { readLastProfile, writeLastProfile } from "../storage/last-profile";
 import {
   clearRememberState,
@@ -9,7 +11,6 @@ import {
   saveRememberState,
   type RememberState,
 } from "../storage/remember-state";
-import type { ProfileEntry, RootPort } from "./root-state";
 
 export type RememberStore = {
   load(): Promise<RememberState>;
@@ -21,9 +22,6 @@ export type LastProfileStore = {
   read(): { profileId: string };
   write(profileId: string): void;
 };
-
-// The root's guards that do not cause redraws.
-export type RootGuards = { autoContinuedProfileId: string };
 
 export type FlowDeps = {
   port: RootPort;

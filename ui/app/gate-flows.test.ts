@@ -2,6 +2,8 @@
 import { beforeEach, describe, expect, test, vi } from "vitest";
 
 import { commands } from "../ipc/commands";
+import type { ProfileEntry } from "../model/records";
+import { initialRootState, returnToLogin, type RootState } from "../model/root-state";
 import type { RememberState } from "../storage/remember-state";
 import { fail, installScriptedBridge, ok, type RecordedCall, type Script } from "../tests/scripted-bridge";
 import type { FlowDeps } from "./flow-deps";
@@ -10,11 +12,9 @@ import {
   logout,
   persistRememberState,
   pickEffectiveMethod,
-  returnToLogin,
   submitSignIn,
 } from "./gate-flows";
 import { createRootPort } from "./root-port";
-import { initialRootState, type ProfileEntry, type RootState } from "./root-state";
 
 const METHODS = [
   { name: "std", displayName: "Стандарт", visible: false },
@@ -271,11 +271,10 @@ describe("manual sign-in", () => {
     ["profile loading", { login_authorize: ok({ token: "T" }) }, new Error("boom")],
   ])("a failing %s shows only the fixed failure text", async (_name, script, profiles) => {
     const h = harness({ script, profiles, initial: { ...form, methodName: "alt", error: "old" } });
-    let loadingSeen = false;
     const pending = submitSignIn(h.deps);
-    loadingSeen = h.state().loading && h.state().error === "";
+    // Loading is set and the old error cleared before the first command answers.
+    expect(h.state()).toMatchObject({ loading: true, error: "" });
     await pending;
-    expect(loadingSeen).toBe(true);
     expect(h.state()).toMatchObject({ error: "Сбой протокола", loading: false, scene: "login" });
   });
 });

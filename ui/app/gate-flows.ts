@@ -1,9 +1,10 @@
 // The gate's flows over the root: boot, automatic and manual sign-in, what follows
 // a sign-in, persistence of the form, the way back to the login gate and logout.
 // Each failure text here is the one the product shows.
+import type { AuthMethod } from "../model/records";
+import { returnToLogin, type RootPort } from "../model/root-state";
 import type { RememberState } from "../storage/remember-state";
 import type { FlowDeps } from "./flow-deps";
-import type { AuthMethod, RootPort } from "./root-state";
 
 export const BOOT_CAPTIONS = {
   sync: "Синхронизация с runtime API…",
@@ -40,20 +41,6 @@ export function pickEffectiveMethod(rememberedMethod: string, methods: unknown[]
     if (name !== undefined && name !== null) return String(name);
   }
   return "";
-}
-
-export function returnToLogin(deps: Pick<FlowDeps, "port" | "guards">): void {
-  deps.guards.autoContinuedProfileId = "";
-  deps.port.set({
-    scene: "login",
-    profiles: [],
-    servers: [],
-    selectedProfileId: "",
-    selectedServerId: "",
-    selectedServer: null,
-    serverSettings: null,
-    launchState: null,
-  });
 }
 
 export async function logout(deps: Pick<FlowDeps, "port" | "guards" | "api">): Promise<void> {

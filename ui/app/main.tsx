@@ -1,19 +1,24 @@
-// Page entry: theme first, then the root inside the page's animation context.
+// Page entry: theme first, then the boot, then the root inside the page's animation
+// context. The boot starts before React's first render, so its bridge calls do not wait
+// for the first frame to be drawn.
 import "../styles/index.css";
 
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 
 import { initTheme } from "../chrome/theme";
+import { createAppRootStore } from "./app-root-store";
 import { AppRoot } from "./AppRoot";
 import { MotionRoot } from "./MotionRoot";
 
 initTheme();
+const store = createAppRootStore();
+store.boot();
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
     <MotionRoot>
-      <AppRoot />
+      <AppRoot store={store} />
     </MotionRoot>
   </StrictMode>,
 );

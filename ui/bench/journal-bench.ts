@@ -29,7 +29,9 @@ export function runJournalBench(sizes: number[]): Timing[] {
   for (const lines of sizes) {
     const text = JSON.stringify(launchState(lines));
     const repeats = lines >= 100000 ? 11 : lines >= 10000 ? 41 : 401;
-    const before = extendDisplayLines(null, launchState(Math.max(0, lines - NEW_LINES_PER_POLL)).logs);
+    // The previous poll's entries came out of a parse as well, so comparing them with the
+    // new ones costs what it costs in the page.
+    const before = extendDisplayLines(null, JSON.parse(JSON.stringify(launchState(Math.max(0, lines - NEW_LINES_PER_POLL)))).logs);
     const [parse, rewrite, extend, progress] = timeMedians(
       [
         () => JSON.parse(text),

@@ -1,6 +1,6 @@
 // The error notice: shows the root's failure text for 4200 ms after it changes.
-import { useTransientFlag } from "../gate/use-transient-flag";
-import { TerminalToast } from "./TerminalToast";
+import { TerminalToast } from "../components/TerminalToast";
+import { useTransientFlag } from "../components/use-transient-flag";
 
 export const ERROR_TOAST_MS = 4200;
 

@@ -4,9 +4,9 @@ import * as m from "motion/react-m";
 import { ChevronDown } from "lucide-react";
 import { useEffect, useRef, useState, type KeyboardEvent, type RefObject } from "react";
 
-import type { ProfileEntry } from "../app/root-state";
 import { Button } from "../components/Button";
 import { FaceAvatar } from "../components/FaceAvatar";
+import type { ProfileEntry } from "../model/records";
 import { menuKeyStep, opensMenu } from "./menu-keys";
 
 export type ProfileMenuProps = {

@@ -2,17 +2,17 @@
 import { act, fireEvent, render, renderHook, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 
+import { useTransientFlag } from "../components/use-transient-flag";
 import { LoginGate } from "../gate/LoginGate";
-import { useTransientFlag } from "../gate/use-transient-flag";
 import { restingGateProps } from "../tests/login-gate-props";
 import { installScriptedBridge } from "../tests/scripted-bridge";
 import { ErrorToast } from "./ErrorToast";
-import { menuKeyStep } from "./menu-keys";
 import { ProfileMenu } from "./ProfileMenu";
+import { WindowFrame } from "./WindowFrame";
+import { menuKeyStep } from "./menu-keys";
 import { initTheme, isDarkTheme } from "./theme";
 import { createThemeTransition, type TransitionClock, type TransitionRecord } from "./theme-transition";
 import { shouldStartDrag } from "./window-commands";
-import { WindowFrame } from "./WindowFrame";
 
 const PROFILE = { id: "p1", title: "Gravik", raw: {} };
 

@@ -95,6 +95,20 @@ describe("Button and StatusPill", () => {
   });
 
   test.each([
+    ["an icon without a size", <Globe key="g" aria-hidden="true" />, "16"],
+    ["an icon with its own size", <Globe key="g" size={20} aria-hidden="true" />, "20"],
+  ])("Button draws %s at %s px", (_case, icon, px) => {
+    const { container } = render(<Button>{icon}Сайт</Button>);
+    const svg = container.querySelector("svg")!;
+    expect([svg.getAttribute("width"), svg.getAttribute("height")]).toEqual([px, px]);
+  });
+
+  test("an icon outside a Button keeps the icon set's size", () => {
+    const { container } = render(<Globe aria-hidden="true" />);
+    expect(container.querySelector("svg")!.getAttribute("width")).toBe("24");
+  });
+
+  test.each([
     ["success", "status-pill--success"],
     ["other", "status-pill--neutral"],
     [undefined, "status-pill--neutral"],

@@ -6,7 +6,6 @@ import * as m from "motion/react-m";
 import { Globe, KeyRound, RadioTower } from "lucide-react";
 import type { FormEvent } from "react";
 
-import { TerminalToast } from "../chrome/TerminalToast";
 import { ActionTile } from "../components/ActionTile";
 import { Input } from "../components/Input";
 import { Label } from "../components/Label";
@@ -14,9 +13,10 @@ import { PrimaryLaunchButton } from "../components/PrimaryLaunchButton";
 import { Select } from "../components/Select";
 import { StaggeredField } from "../components/StaggeredField";
 import { Switch } from "../components/Switch";
+import { TerminalToast } from "../components/TerminalToast";
+import { useTransientFlag } from "../components/use-transient-flag";
 import { ExternalLinks } from "../ipc/external-links";
 import { methodText, methodValue, visibleMethods } from "./methods";
-import { useTransientFlag } from "./use-transient-flag";
 import { useTypewriter } from "./use-typewriter";
 
 export const GATE_STATUS_LINE = "контур кпп готов к проверке пропуска";

@@ -5,12 +5,11 @@ import { afterAll, beforeAll, describe, expect, test, vi } from "vitest";
 
 import { useTypewriter } from "./use-typewriter";
 
-let reduce = true;
 const original = window.matchMedia;
 
 beforeAll(() => {
   window.matchMedia = ((query: string) => ({
-    matches: query.includes("reduce") && reduce,
+    matches: query.includes("reduce"),
     media: query,
     addEventListener: () => undefined,
     removeEventListener: () => undefined,

@@ -1,6 +1,8 @@
-// The remembered password as an AES-GCM record {"v":1,"alg":"AES-GCM","iv":…,"data":…}.
-// The key is the SHA-256 of "key label|origin|user agent", derived once per vault
-// (once per page load for the default vault) and shared as one pending result.
+// The remembered password as an AES-GCM record {"v":…,"alg":"AES-GCM","iv":…,"data":…}.
+// Version 1 is sealed with the SHA-256 of "key label|origin|user agent", derived once per
+// vault (once per page load for the default vault) and shared as one pending result;
+// anyone with the program can derive it again. Version 2 is sealed with the random vault
+// key that the desktop keyring keeps (keyring-vault.ts); the record alone opens to no one.
 import { BUILD_SETTINGS } from "../ipc/build-settings";
 
 export type VaultEnvironment = {
@@ -52,19 +54,83 @@ export function browserVaultEnvironment(): VaultEnvironment {
   };
 }
 
-type Record1 = { v: number; alg: string; iv: string; data: string };
+export type RecordVersion = 1 | 2;
+type SealedRecord = { v: RecordVersion; alg: string; iv: string; data: string };
 
-function isRecord(value: unknown): value is Record1 {
+function isRecord(value: unknown, version: RecordVersion): value is SealedRecord {
   if (typeof value !== "object" || value === null) return false;
-  const record = value as Partial<Record1>;
+  const record = value as Partial<SealedRecord>;
   return (
-    record.v === 1 &&
+    record.v === version &&
     record.alg === "AES-GCM" &&
     typeof record.iv === "string" &&
     record.iv !== "" &&
     typeof record.data === "string" &&
     record.data !== ""
   );
+}
+
+// What a stored password value is: nothing, a plain password of an earlier version (not
+// JSON), a record of version 1 or 2, or anything else (reads as empty).
+export type StoredPassword =
+  | { kind: "empty" }
+  | { kind: "plain"; password: string }
+  | { kind: "record"; version: RecordVersion; record: SealedRecord }
+  | { kind: "unreadable" };
+
+export function classifyStoredPassword(stored: string): StoredPassword {
+  if (!stored) return { kind: "empty" };
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(stored);
+  } catch {
+    return { kind: "plain", password: stored };
+  }
+  if (isRecord(parsed, 1)) return { kind: "record", version: 1, record: parsed };
+  if (isRecord(parsed, 2)) return { kind: "record", version: 2, record: parsed };
+  return { kind: "unreadable" };
+}
+
+async function seal(cryptoApi: Crypto, key: CryptoKey, version: RecordVersion, password: string): Promise<string> {
+  const iv = cryptoApi.getRandomValues(new Uint8Array(12));
+  const sealed = await cryptoApi.subtle.encrypt({ name: "AES-GCM", iv }, key, encoder.encode(password));
+  return JSON.stringify({ v: version, alg: "AES-GCM", iv: toBase64(iv), data: toBase64(new Uint8Array(sealed)) });
+}
+
+async function open(cryptoApi: Crypto, key: CryptoKey, record: SealedRecord): Promise<string> {
+  const plain = await cryptoApi.subtle.decrypt({ name: "AES-GCM", iv: fromBase64(record.iv) }, key, fromBase64(record.data));
+  return new TextDecoder("utf-8", { fatal: true }).decode(plain);
+}
+
+// A version-2 record of `password` sealed with the keyring's vault key; empty text for
+// an empty password or on any failure.
+export async function sealWithVaultKey(
+  key: CryptoKey,
+  password: string,
+  cryptoApi: Crypto | undefined = typeof crypto !== "undefined" ? crypto : undefined,
+): Promise<string> {
+  if (!password || !cryptoApi) return "";
+  try {
+    return await seal(cryptoApi, key, 2, password);
+  } catch {
+    return "";
+  }
+}
+
+// The password in a version-2 record, opened with the vault key; empty text when the
+// value is no such record or does not open with this key.
+export async function openWithVaultKey(
+  key: CryptoKey,
+  stored: string,
+  cryptoApi: Crypto | undefined = typeof crypto !== "undefined" ? crypto : undefined,
+): Promise<string> {
+  const kind = classifyStoredPassword(stored);
+  if (kind.kind !== "record" || kind.version !== 2 || !cryptoApi) return "";
+  try {
+    return await open(cryptoApi, key, kind.record);
+  } catch {
+    return "";
+  }
 }
 
 export function createPasswordVault(environment: () => VaultEnvironment = browserVaultEnvironment): PasswordVault {
@@ -92,34 +158,22 @@ export function createPasswordVault(environment: () => VaultEnvironment = browse
         const key = await passwordKey();
         const cryptoApi = environment().crypto;
         if (!key || !cryptoApi) return "";
-        const iv = cryptoApi.getRandomValues(new Uint8Array(12));
-        const sealed = await cryptoApi.subtle.encrypt({ name: "AES-GCM", iv }, key, encoder.encode(password));
-        return JSON.stringify({ v: 1, alg: "AES-GCM", iv: toBase64(iv), data: toBase64(new Uint8Array(sealed)) });
+        return await seal(cryptoApi, key, 1, password);
       } catch {
         return "";
       }
     },
 
     async decryptPassword(stored) {
-      if (!stored) return "";
-      let parsed: unknown;
-      try {
-        parsed = JSON.parse(stored);
-      } catch {
-        // A plain password kept by an earlier version; the next save turns it into a record.
-        return stored;
-      }
-      if (!isRecord(parsed)) return "";
+      const kind = classifyStoredPassword(stored);
+      // A plain password kept by an earlier version; the next save turns it into a record.
+      if (kind.kind === "plain") return kind.password;
+      if (kind.kind !== "record" || kind.version !== 1) return "";
       try {
         const key = await passwordKey();
         const cryptoApi = environment().crypto;
         if (!key || !cryptoApi) return "";
-        const plain = await cryptoApi.subtle.decrypt(
-          { name: "AES-GCM", iv: fromBase64(parsed.iv) },
-          key,
-          fromBase64(parsed.data),
-        );
-        return new TextDecoder("utf-8", { fatal: true }).decode(plain);
+        return await open(cryptoApi, key, kind.record);
       } catch {
         return "";
       }

@@ -1,6 +1,6 @@
 // Lenient readers for records that come from the launcher runtime service: members are
 // tried in a fixed order, a non-list counts as empty and an absent number as 0.
-import type { JsonRecord } from "../app/root-state";
+import type { JsonRecord } from "../model/records";
 
 export function isRecord(value: unknown): value is JsonRecord {
   return typeof value === "object" && value !== null && !Array.isArray(value);

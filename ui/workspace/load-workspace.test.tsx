@@ -3,7 +3,7 @@
 import { render, screen } from "@testing-library/react";
 import { describe, expect, test, vi } from "vitest";
 
-import type { WorkspaceContext } from "../app/screen-entry";
+import type { WorkspaceContext } from "../model/workspace-context";
 import { fakeCommands, fakeRoot } from "./testing/fake-root";
 
 const root = fakeRoot({ scene: "download" });

@@ -2,6 +2,14 @@
 // sign-in normally finds it loaded, and draws workspace parts through WorkspaceBody.
 import { lazy, Suspense, type ReactNode } from "react";
 
+// The screens' styles stay in the first style sheet, in the order they always had, so
+// the cascade does not change with the moment the workspace chunk arrives.
+import "./launch/launch.css";
+import "./profiles/profiles.css";
+import "./sectors/sectors.css";
+import "./settings/settings.css";
+import "./workspace.css";
+
 export type WorkspaceChunk = typeof import("./workspace-chunk");
 type Draw = (chunk: WorkspaceChunk) => ReactNode;
 type DrawingModule = { default: (props: { draw: Draw }) => ReactNode };

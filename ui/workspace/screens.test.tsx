@@ -2,7 +2,7 @@
 import { fireEvent, render, screen, within } from "@testing-library/react";
 import { describe, expect, test, vi } from "vitest";
 
-import type { ServerEntry } from "../app/root-state";
+import type { ServerEntry } from "../model/records";
 import { JournalScreen } from "./launch/JournalScreen";
 import { ProgressScreen } from "./launch/ProgressScreen";
 import { ProfilesScreen } from "./profiles/ProfilesScreen";

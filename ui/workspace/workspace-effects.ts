@@ -2,7 +2,7 @@
 // auto-continue and the launch-state polling of the progress and journal screens.
 import { useEffect, useRef } from "react";
 
-import type { WorkspaceContext } from "../app/screen-entry";
+import type { WorkspaceContext } from "../model/workspace-context";
 import { writeLastProfile } from "../storage/last-profile";
 import { createLaunchPolling, pollLaunchState } from "./launch/launch-ops";
 import { autoContinueTarget, continueWithProfile } from "./profiles/profile-ops";

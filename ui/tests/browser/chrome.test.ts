@@ -2,7 +2,17 @@
 import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, test } from "vitest";
 
-import { installFakeBridge, launchBrowser, ok, pageDist, serveDir, type Browser, type StaticServer } from "./harness";
+import {
+  computedTable,
+  designTable,
+  installFakeBridge,
+  launchBrowser,
+  ok,
+  pageDist,
+  serveDir,
+  type Browser,
+  type StaticServer,
+} from "./harness";
 
 let server: StaticServer;
 let browser: Browser | undefined;
@@ -18,9 +28,9 @@ afterEach(async () => {
   browser = undefined;
 });
 
-async function gatePage(reducedMotion = false): Promise<Page> {
+async function gatePage(reducedMotion = false, methods: unknown[] = [{ name: "std" }]): Promise<Page> {
   browser = await launchBrowser({ reducedMotion });
-  await installFakeBridge(browser.context, { login_get_methods: ok([{ name: "std" }]) });
+  await installFakeBridge(browser.context, { login_get_methods: ok(methods) });
   const page = await browser.page();
   await page.goto(server.url);
   await page.locator(".login-gate").waitFor();
@@ -75,5 +85,56 @@ describe("window chrome in the browser", () => {
     await expect
       .poll(() => tile.evaluate((el) => getComputedStyle(el).transform), { timeout: 10_000 })
       .toBe(lifts ? "matrix(1, 0, 0, 1, 0, -1)" : "none");
+  });
+});
+
+describe("the gate's measures", () => {
+  const TWO_METHODS = [
+    { name: "std", displayName: "Стандартный вход", visible: true },
+    { name: "alt", displayName: "Резервный вход", visible: true },
+  ];
+
+  test("icons in buttons, form labels and the launch button's stripes read as designed", async () => {
+    const page = await gatePage(false, TWO_METHODS);
+    const { rows, expected } = designTable([
+      // Icons inside a Button: 16 px.
+      ["[aria-label='Свернуть окно'] svg", "width", "16px"],
+      ["[aria-label='Свернуть окно'] svg", "height", "16px"],
+      ["[aria-label='Закрыть окно'] svg", "width", "16px"],
+      ["[aria-label='Закрыть окно'] svg", "height", "16px"],
+      // Outside a Button the launch button's icon box keeps its 28-px icon.
+      [".primary-launch-button__icon svg", "width", "28px"],
+      // Form labels in the terminal-form-label style: 0.62 rem, weight 800.
+      ["label[for='auth-method']", "font-size", "9.92px"],
+      ["label[for='auth-method']", "font-weight", "800"],
+      ["label[for='username']", "font-size", "9.92px"],
+      ["label[for='username']", "font-weight", "800"],
+      ["label[for='password']", "font-size", "9.92px"],
+      ["label[for='password']", "font-weight", "800"],
+      ["label[for='password']", "letter-spacing", "1.3888px"],
+      ["label[for='password']", "text-transform", "uppercase"],
+    ]);
+    expect(await computedTable(page, rows)).toEqual(expected);
+    expect(await page.getByText("Метод", { exact: true }).evaluate((label) => label.tagName)).toBe("LABEL");
+
+    // White stripes at 6 % drawn at 42 % opacity: 0.0252, which the browser keeps in
+    // steps of 1/255 (6/255 reads 0.024; the old 6 % read 0.06).
+    const stripes = await page.locator(".primary-launch-button").evaluate((button) => getComputedStyle(button).backgroundImage);
+    expect(stripes).toMatch(/^repeating-linear-gradient\(90deg, rgba\(255, 255, 255, 0\.024\) 0px, rgba\(255, 255, 255, 0\.024\) 1px/);
+  });
+
+  // Inside the gate focused fields keep the soft border and show no outline or glow.
+  test.each([
+    ["the login field", "#username"],
+    ["the method select", "#auth-method"],
+  ])("keyboard focus on %s draws no ring", async (_name, selector) => {
+    const page = await gatePage(false, TWO_METHODS);
+    await page.locator(selector).focus();
+    await page.keyboard.press("Shift");
+    const focus = await page.locator(selector).evaluate((field) => {
+      const style = getComputedStyle(field);
+      return { visible: field.matches(":focus-visible"), outline: style.outlineStyle, ring: style.boxShadow, border: style.borderTopColor };
+    });
+    expect(focus).toEqual({ visible: true, outline: "none", ring: "none", border: "rgba(244, 241, 232, 0.09)" });
   });
 });

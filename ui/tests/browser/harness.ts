@@ -174,3 +174,30 @@ export async function seriousAxeViolations(page: Page): Promise<string[]> {
       .map((v) => `${v.id} ${JSON.stringify(v.nodes.map((n) => n.target))}`);
   });
 }
+
+// One computed style value per row: {"<selector> <property>": value}, for comparing with
+// the design's table in one assertion. A selector that matches nothing reads "missing".
+export type StyleRow = [selector: string, property: string];
+
+export async function computedTable(page: Page, rows: StyleRow[]): Promise<Record<string, string>> {
+  const values = await page.evaluate(
+    (list) =>
+      list.map(([selector, property]) => {
+        const element = document.querySelector(selector);
+        return element ? getComputedStyle(element).getPropertyValue(property) : "missing";
+      }),
+    rows,
+  );
+  return Object.fromEntries(rows.map(([selector, property], index) => [`${selector} ${property}`, values[index]]));
+}
+
+// The rows of a design table as {"<selector> <property>": value}.
+export function designTable(rows: [selector: string, property: string, value: string][]): {
+  rows: StyleRow[];
+  expected: Record<string, string>;
+} {
+  return {
+    rows: rows.map(([selector, property]) => [selector, property]),
+    expected: Object.fromEntries(rows.map(([selector, property, value]) => [`${selector} ${property}`, value])),
+  };
+}

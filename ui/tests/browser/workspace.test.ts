@@ -9,6 +9,8 @@ import { afterAll, beforeAll, describe, expect, test } from "vitest";
 
 import {
   bridgeCalls,
+  computedTable,
+  designTable,
   installFakeBridge,
   launchBrowser,
   ok,
@@ -288,6 +290,16 @@ describe("workspace in the browser", () => {
     await page.keyboard.press("ArrowRight");
     await page.keyboard.press("ArrowRight");
     await page.locator(".memory-panel .terminal-meta", { hasText: "4 ГБ" }).waitFor();
+    // Icons in the title bar's and the footer's buttons: 16 px.
+    const icons = designTable(
+      ["[aria-label='Назад'] svg", "[aria-label='Свернуть окно'] svg", ".settings-footer__button:first-child svg", ".settings-footer__button:last-child svg"].flatMap(
+        (selector) => [
+          [selector, "width", "16px"],
+          [selector, "height", "16px"],
+        ] as [string, string, string][],
+      ),
+    );
+    expect(await computedTable(page, icons.rows)).toEqual(icons.expected);
     expect(await page.getByRole("combobox", { name: "Исполнительная среда Java" }).inputValue()).toBe("/opt/java17");
     await page.getByRole("switch", { name: "Флаг: Автовход" }).click();
     await page.getByText("2/2").waitFor();
@@ -296,12 +308,22 @@ describe("workspace in the browser", () => {
     await shot("control-panel");
 
     // Escape inside the slider or the Java select stays; elsewhere it leads back to the cockpit.
-    for (const field of [page.getByRole("slider", { name: "Оперативная память" }), page.getByRole("combobox", { name: "Исполнительная среда Java" })]) {
+    // Each shows one focus ring: the slider its halo, the select its 2-px ring; no outline.
+    const rings = [
+      [page.getByRole("slider", { name: "Оперативная память" }), "rgba(83, 199, 216, 0.14) 0px 0px 0px 4px"],
+      [page.getByRole("combobox", { name: "Исполнительная среда Java" }), "rgba(83, 199, 216, 0.35) 0px 0px 0px 2px"],
+    ] as const;
+    for (const [field, ring] of rings) {
       await field.focus();
       await page.keyboard.press("Escape");
       await nextFrames();
       expect(await caption("Настройки").count()).toBe(1);
       expect(await caption("Пульт сектора").count()).toBe(0);
+      const focus = await field.evaluate((element) => {
+        const style = getComputedStyle(element);
+        return { visible: element.matches(":focus-visible"), outline: style.outlineStyle, ring: style.boxShadow };
+      });
+      expect(focus).toEqual({ visible: true, outline: "none", ring });
     }
     await page.locator(".settings-row__title").first().click();
     await page.keyboard.press("Escape");
@@ -373,6 +395,15 @@ describe("workspace in the browser", () => {
     await page.getByText("runtime 2.4").waitFor();
     await page.getByText("Сектор принял гражданина").waitFor();
     await shot("journal");
+    const journalIcons = designTable(
+      [".launch-journal__buttons .button:first-child svg", ".launch-stop svg"].flatMap(
+        (selector) => [
+          [selector, "width", "16px"],
+          [selector, "height", "16px"],
+        ] as [string, string, string][],
+      ),
+    );
+    expect(await computedTable(page, journalIcons.rows)).toEqual(journalIcons.expected);
 
     await page.getByRole("button", { name: "Копировать" }).click();
     await expect.poll(() => page.evaluate(() => navigator.clipboard.readText())).toContain("[INFO] Процесс сектора запущен");

@@ -2,10 +2,10 @@
 import { Copy } from "lucide-react";
 import { useLayoutEffect, useMemo, useRef } from "react";
 
-import type { JsonRecord } from "../../app/root-state";
 import { Button } from "../../components/Button";
 import { StatusPill } from "../../components/StatusPill";
 import { TerminalPanel } from "../../components/TerminalPanel";
+import type { JsonRecord } from "../../model/records";
 import { StopButton } from "./StopButton";
 import { extendDisplayLines, journalWindow, readLaunchState, type JournalLines } from "./launch-state";
 import "./launch.css";

@@ -1,5 +1,5 @@
 // The progress screen: gauge, phase, byte counts and speed, or the launch error.
-import type { JsonRecord } from "../../app/root-state";
+import type { JsonRecord } from "../../model/records";
 import { ProgressGauge } from "./ProgressGauge";
 import { StopButton } from "./StopButton";
 import { formatBytes, launchProgress, progressLine, readLaunchState, stageLabel } from "./launch-state";

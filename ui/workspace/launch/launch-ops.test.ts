@@ -1,10 +1,9 @@
 // Launch, poll and stop over a fake root, and the polling loop under fake timers.
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 
-import { returnToLogin } from "../../app/gate-flows";
-import type { RootState } from "../../app/root-state";
-import type { Screen } from "../../app/screens";
-import { deferred, fakeCommands, fakeRoot } from "../testing/fake-root";
+import { returnToLogin, type RootState } from "../../model/root-state";
+import type { Screen } from "../../model/screens";
+import { deferred, fakeCommands, fakeRoot, slowLaunchService } from "../testing/fake-root";
 import { copyJournal, createLaunchPolling, launchSector, pollLaunchState, terminateLaunch } from "./launch-ops";
 
 describe("launchSector", () => {
@@ -133,11 +132,59 @@ describe("polling loop", () => {
     expect(polls()).toBe(4);
   });
 
-  test("does not wait for a slow answer", async () => {
-    const { root, polls } = wiredLoop({}, () => new Promise(() => {}));
+  test.each<[number, number[]]>([
+    [100, [0, 450, 900, 1350, 1800, 2250, 2700]],
+    [449, [0, 450, 900, 1350, 1800, 2250, 2700]],
+    [451, [0, 900, 1800, 2700]],
+    [1000, [0, 1350, 2700]],
+    [2000, [0, 2250]],
+  ])("with answers taking %i ms, polls go out at %j ms: a tick is skipped while one is out", async (delay, expected) => {
+    const service = slowLaunchService(delay);
+    const { root } = wiredLoop({}, service.answer);
+    const start = Date.now();
     root.openScene("download");
-    await vi.advanceTimersByTimeAsync(1350);
-    expect(polls()).toBe(4);
+    await vi.advanceTimersByTimeAsync(2999);
+    expect(service.started.map((at) => at - start)).toEqual(expected);
+    expect(service.mostOut()).toBe(1);
+  });
+
+  test("a slow answer is never overtaken by a newer one", async () => {
+    const service = slowLaunchService([2000, 10, 10, 10, 10, 10]);
+    const { root } = wiredLoop({}, service.answer);
+    const shown: unknown[] = [];
+    const set = root.set;
+    root.set = (patch) => {
+      set(patch);
+      if ("launchState" in patch) shown.push(patch.launchState?.currentDownload);
+    };
+    root.openScene("download");
+    await vi.advanceTimersByTimeAsync(4000);
+    expect(shown).toEqual([0, 1, 2, 3, 4]);
+  });
+
+  test("a loop started while the last loop's answer is out polls once that answer is in", async () => {
+    const slow = deferred();
+    const answers = [slow.promise, Promise.resolve({ stage: "download" })];
+    let next = 0;
+    const { root, polls } = wiredLoop({}, () => answers[next++] ?? new Promise(() => {}));
+    root.openScene("download");
+    root.openScene("serverDetails");
+    root.openScene("download");
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(polls()).toBe(1);
+    slow.resolve({ stage: "hashing" });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(polls()).toBe(2);
+    expect(root.state.launchState).toEqual({ stage: "download" });
+  });
+
+  test("a poll that rejects frees the next tick", async () => {
+    const poll = vi.fn(() => Promise.reject(new Error("broken")));
+    const polling = createLaunchPolling(poll);
+    polling.show("download");
+    await vi.advanceTimersByTimeAsync(900);
+    expect(poll).toHaveBeenCalledTimes(3);
+    polling.stop();
   });
 
   test.each<Screen>(["serverDetails", "login", "profiles"])("leaving for %s stops polling", async (scene) => {

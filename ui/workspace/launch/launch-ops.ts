@@ -1,8 +1,8 @@
 // Launching the opened sector, polling its launch state, stopping it, copying the journal,
 // and the loop that polls while the progress or journal screen is shown.
-import type { RootPort } from "../../app/root-state";
-import type { Screen } from "../../app/screens";
 import type { Commands } from "../../ipc/commands";
+import type { RootPort } from "../../model/root-state";
+import type { Screen } from "../../model/screens";
 import { asText, isRecord } from "../lenient";
 
 export const LAUNCH_FAILURE = "Сбой запуска сектора";
@@ -79,26 +79,42 @@ export type LaunchPolling = {
   stop(): void;
 };
 
-// The loop polls at once and then on a fixed 450 ms timer that does not wait for the
-// previous answer; it never ends by itself.
+// `owed`: the loop's first poll has not gone out yet.
+type Loop = { live: boolean; owed: boolean; timer?: ReturnType<typeof setInterval> };
+
+// The loop polls at once and then on a fixed 450 ms timer; it never ends by itself. Only
+// one poll is out at a time, across loops too: a tick that comes while the previous
+// answer is outstanding is skipped, so answers arrive in the order asked and a slow
+// service cannot pile up requests. A loop that starts while an earlier loop's answer is
+// outstanding sends its first poll as soon as that answer is in.
 export function createLaunchPolling(poll: (isLive: () => boolean) => Promise<void>): LaunchPolling {
   let shown: Screen | null = null;
-  let cancel: (() => void) | null = null;
+  let current: Loop | null = null;
+  let waiting = false;
+
+  const send = (loop: Loop) => {
+    if (waiting || !loop.live) return;
+    waiting = true;
+    loop.owed = false;
+    const settle = () => {
+      waiting = false;
+      if (current?.owed) send(current);
+    };
+    poll(() => loop.live).then(settle, settle);
+  };
 
   const stop = () => {
-    cancel?.();
-    cancel = null;
+    if (current === null) return;
+    current.live = false;
+    clearInterval(current.timer);
+    current = null;
   };
 
   const start = () => {
-    let live = true;
-    const isLive = () => live;
-    const timer = setInterval(() => void poll(isLive), POLL_PERIOD_MS);
-    cancel = () => {
-      live = false;
-      clearInterval(timer);
-    };
-    void poll(isLive);
+    const loop: Loop = { live: true, owed: true };
+    loop.timer = setInterval(() => send(loop), POLL_PERIOD_MS);
+    current = loop;
+    send(loop);
   };
 
   return {

@@ -1,4 +1,5 @@
 // Stage labels, byte sizes, progress and the journal's rewritten log lines.
+import fc from "fast-check";
 import { describe, expect, test } from "vitest";
 
 import { displayLines, extendDisplayLines, formatBytes, formatLogLine, journalWindow, launchProgress, progressLine, readLaunchState, stageLabel } from "./launch-state";
@@ -133,24 +134,85 @@ describe("extendDisplayLines", () => {
     ["a shorter log", grown, first],
     ["a log with another first entry", first, ["Terminate requested", ...first.slice(1), "Download complete"]],
     ["a log whose last seen entry changed", first, [...first.slice(0, 3), "Total download: 2048", "Download complete"]],
+    ["a log of the same length whose middle changed", first, [first[0], "Download stage: diff", ...first.slice(2)]],
+    ["a longer log whose middle changed", first, [first[0], first[1], "Launch failed: disk full", first[3], "Download complete"]],
+    ["a longer log whose middle entry became empty", first, [first[0], null, ...first.slice(2), "Download complete"]],
     ["an empty log after one", first, []],
+    ["a log after an empty one", [], first],
   ])("gives the same lines as a full rewrite for %s", (_name, before, after) => {
     const previous = extendDisplayLines(null, before);
     expect(extendDisplayLines(previous, after).lines).toEqual(displayLines(after));
   });
 
+  // Raw entries as the service logs them, a few of each kind the rewrite treats apart.
+  const entry = fc.oneof(
+    fc.constantFrom<unknown>(
+      "Launch requested",
+      "Download stage: hashing",
+      green("Download stage: diff"),
+      "Total download: 1536",
+      "done",
+      "Download complete",
+      "Launch failed: no space",
+      "plain line",
+      "",
+      "  ",
+      null,
+      42,
+    ),
+    fc.string({ maxLength: 12 }),
+  );
+  const log = fc.array(entry, { maxLength: 12 });
+  // The next poll's log: mostly the previous one with entries appended, sometimes changed
+  // anywhere, cut short or replaced, as a restarted launch or a rewriting service does.
+  const nextLog = (before: unknown[]) =>
+    fc.oneof(
+      log.map((added) => [...before, ...added]),
+      fc.tuple(fc.nat(), entry, log).map(([at, changed, added]) => {
+        const after = [...before, ...added];
+        if (after.length > 0) after[at % after.length] = changed;
+        return after;
+      }),
+      fc.nat().map((keep) => before.slice(0, keep % (before.length + 1))),
+      log,
+    );
+  const polls = fc.tuple(log, fc.integer({ min: 1, max: 6 })).chain(([start, count]) => {
+    let sequence: fc.Arbitrary<unknown[][]> = fc.constant([start]);
+    for (let poll = 0; poll < count; poll += 1) {
+      sequence = sequence.chain((logs) => nextLog(logs[logs.length - 1]).map((next) => [...logs, next]));
+    }
+    return sequence;
+  });
+
+  test("gives the same lines as a full rewrite over any run of polls", () => {
+    fc.assert(
+      fc.property(polls, (logs) => {
+        let journal = null as ReturnType<typeof extendDisplayLines> | null;
+        for (const list of logs) {
+          journal = extendDisplayLines(journal, list);
+          expect(journal.lines).toEqual(displayLines(list));
+        }
+      }),
+      { numRuns: 300 },
+    );
+  });
+
   test("rewrites only the entries added since the last poll", () => {
-    const previous = extendDisplayLines(null, first);
-    let read = 0;
-    const counted = new Proxy(grown, {
-      get(target, key, receiver) {
-        if (typeof key === "string" && /^\d+$/.test(key)) read += 1;
-        return Reflect.get(target, key, receiver);
+    // Entries that count how often they are turned into text, which the rewrite does once
+    // per entry it formats.
+    let formatted = 0;
+    const counted = (text: string) => ({
+      toString() {
+        formatted += 1;
+        return text;
       },
     });
-    extendDisplayLines(previous, counted);
-    // the first and the last seen entry, then the three new ones
-    expect(read).toBe(2 + grown.length - first.length);
+    const before = ["Launch requested", "Download stage: hashing", "plain line"].map(counted);
+    const previous = extendDisplayLines(null, before);
+    formatted = 0;
+    const after = extendDisplayLines(previous, [...before, counted("Download complete"), counted("Minecraft process started")]);
+    expect(formatted).toBe(2);
+    expect(after.lines).toEqual(["[INFO] Запрошена активация сектора", "[INFO] Протокол: Сверка протоколов", "plain line", "[INFO] Поставка пакетов завершена", "[INFO] Процесс сектора запущен"]);
   });
 });
 

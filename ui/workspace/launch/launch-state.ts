@@ -1,6 +1,6 @@
 // Reading the polled launch state: stage labels, the progress percentage, byte sizes,
 // and the log lines rewritten for the journal.
-import type { JsonRecord } from "../../app/root-state";
+import type { JsonRecord } from "../../model/records";
 import { asList, asNumber, asText, isRecord } from "../lenient";
 
 const STAGE_LABELS: Record<string, string> = {
@@ -83,6 +83,7 @@ export function formatBytes(bytes: unknown): string {
 }
 
 // ESC "[" digits and semicolons "m": the terminal colour sequences the service logs.
+// eslint-disable-next-line no-control-regex -- matching the escape character is the point
 const COLOUR_SEQUENCE = /\u001b\[[0-9;]*m/g;
 
 type LineRule = { starts: string; line: string };
@@ -124,17 +125,28 @@ export function displayLines(logs: readonly unknown[]): string[] {
 // log only grows between polls, so the next poll rewrites only the entries it adds.
 export type JournalLines = { entries: readonly unknown[]; lines: string[] };
 
+// The same lines `displayLines(logs)` gives, rewriting only the entries added since
+// `previous` when `logs` begins with every entry `previous` was made from; otherwise (a new
+// launch, a shorter log, any changed entry) the whole log. REQUIRES: a list handed in is
+// not changed afterwards (each poll brings a fresh one).
 export function extendDisplayLines(previous: JournalLines | null, logs: readonly unknown[]): JournalLines {
-  const seen = previous === null ? 0 : previous.entries.length;
-  const grew =
-    previous !== null &&
-    seen > 0 &&
-    logs.length >= seen &&
-    logs[0] === previous.entries[0] &&
-    logs[seen - 1] === previous.entries[seen - 1];
-  if (!grew) return { entries: logs, lines: displayLines(logs) };
+  if (previous !== null && logs === previous.entries) return previous;
+  if (previous === null || !startsWithAll(logs, previous.entries)) return { entries: logs, lines: displayLines(logs) };
+  const seen = previous.entries.length;
   if (logs.length === seen) return { entries: logs, lines: previous.lines };
   return { entries: logs, lines: previous.lines.concat(displayLines(logs.slice(seen))) };
+}
+
+// Whether `list` begins with every entry of `prefix`. Each one is compared, since a rewrite
+// of the log in the middle must not leave stale lines; a string compare per entry is a
+// small share of parsing the answer. The last one goes first: a new launch's log differs
+// there at once.
+function startsWithAll(list: readonly unknown[], prefix: readonly unknown[]): boolean {
+  if (list.length < prefix.length) return false;
+  for (let i = prefix.length - 1; i >= 0; i -= 1) {
+    if (list[i] !== prefix[i]) return false;
+  }
+  return true;
 }
 
 export const JOURNAL_WINDOW = 26;

@@ -5,8 +5,8 @@ import { User } from "lucide-react";
 import { useReducedMotion } from "motion/react";
 import type { SkinViewer } from "skinview3d";
 
-import type { ProfileEntry } from "../../app/root-state";
 import { TypedText } from "../../components/TypedText";
+import type { ProfileEntry } from "../../model/records";
 import { SkinPreview } from "./SkinPreview";
 import { profileCape, profileSkin, shortId } from "./profile-entry";
 import { poseViewer } from "./walking-pose";

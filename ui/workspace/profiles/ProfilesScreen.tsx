@@ -1,10 +1,10 @@
 // The citizen registry: the list of profiles beside the passport of the highlighted one.
 import { Check, Fingerprint, User } from "lucide-react";
 
-import type { ProfileEntry } from "../../app/root-state";
 import { FaceAvatar } from "../../components/FaceAvatar";
 import { PrimaryLaunchButton } from "../../components/PrimaryLaunchButton";
 import { joinClasses } from "../../components/join-classes";
+import type { ProfileEntry } from "../../model/records";
 import { PassportCard, ProtocolCard } from "./PassportCard";
 import { profileSkin, shortId } from "./profile-entry";
 import { highlightedProfile } from "./profile-ops";
@@ -34,7 +34,7 @@ export function ProfilesScreen({ profiles, selectedProfileId, onSelect, onContin
         ) : (
           <div className="workspace-list-column__items scrollbar-custom">
             {profiles.map((profile) => (
-              <CitizenButton
+              <ProfileEntryButton
                 key={profile.id}
                 profile={profile}
                 active={profile.id === highlighted?.id}
@@ -68,7 +68,7 @@ export function ProfilesScreen({ profiles, selectedProfileId, onSelect, onContin
   );
 }
 
-function CitizenButton({ profile, active, onSelect }: { profile: ProfileEntry; active: boolean; onSelect: (id: string) => void }) {
+function ProfileEntryButton({ profile, active, onSelect }: { profile: ProfileEntry; active: boolean; onSelect: (id: string) => void }) {
   const skin = profileSkin(profile);
   const Fallback = active ? Check : User;
   return (

@@ -1,7 +1,7 @@
 // Loads the signed-in user's profiles for an authorization payload: by the user's uuid
 // first, and from the current-user list when that gives nothing.
-import type { ProfileEntry } from "../../app/root-state";
 import type { Commands } from "../../ipc/commands";
+import type { ProfileEntry } from "../../model/records";
 import { isRecord } from "../lenient";
 import { readProfileList } from "./profile-entry";
 

@@ -1,5 +1,5 @@
 // Turns the service's player profile records into profile entries.
-import type { ProfileEntry } from "../../app/root-state";
+import type { ProfileEntry } from "../../model/records";
 import { asText, firstNonEmpty, firstPresent, isRecord, listAnswer } from "../lenient";
 
 const ID_MEMBERS = ["id", "uuid", "UUID", "name"] as const;

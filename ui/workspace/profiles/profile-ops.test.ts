@@ -1,7 +1,7 @@
 // Continuing with a profile, the auto-continue rule and the highlighted profile.
 import { describe, expect, test, vi } from "vitest";
 
-import type { ProfileEntry } from "../../app/root-state";
+import type { ProfileEntry } from "../../model/records";
 import { fakeCommands, fakeRoot } from "../testing/fake-root";
 import { autoContinueTarget, continueWithProfile, highlightedProfile } from "./profile-ops";
 

@@ -1,7 +1,7 @@
 // Continuing with a profile and the rule that continues by itself when the registry
 // holds a single profile.
-import type { RootPort, RootState } from "../../app/root-state";
 import type { Commands } from "../../ipc/commands";
+import type { RootPort, RootState } from "../../model/root-state";
 import { loadSectors } from "../sectors/sector-ops";
 
 export type ProfileStore = (profileId: string) => void;

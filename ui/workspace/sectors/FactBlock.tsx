@@ -1,5 +1,5 @@
 // The five facts of a sector, shown in the sector list's preview and in the cockpit.
-import type { ServerEntry } from "../../app/root-state";
+import type { ServerEntry } from "../../model/records";
 import { factBlock } from "./server-entry";
 
 export function FactBlock({ server }: { server: ServerEntry }) {

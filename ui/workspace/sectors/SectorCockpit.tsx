@@ -2,10 +2,10 @@
 // of modules, control panel and community tiles.
 import { Package, RadioTower, SlidersHorizontal } from "lucide-react";
 
-import type { ServerEntry } from "../../app/root-state";
 import { ActionTile } from "../../components/ActionTile";
 import { PrimaryLaunchButton } from "../../components/PrimaryLaunchButton";
 import { ExternalLinks } from "../../ipc/external-links";
+import type { ServerEntry } from "../../model/records";
 import { FactBlock } from "./FactBlock";
 import { sectorDescription, sectorPicture } from "./server-entry";
 import "./sectors.css";

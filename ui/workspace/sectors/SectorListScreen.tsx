@@ -1,9 +1,9 @@
 // The sector list: one route per sector beside a preview of the highlighted one.
 import { Server } from "lucide-react";
 
-import type { ServerEntry } from "../../app/root-state";
 import { PrimaryLaunchButton } from "../../components/PrimaryLaunchButton";
 import { joinClasses } from "../../components/join-classes";
+import type { ServerEntry } from "../../model/records";
 import { FactBlock } from "./FactBlock";
 import { highlightedServer, routeLine, sectorDescription, sectorPicture } from "./server-entry";
 import "./sectors.css";

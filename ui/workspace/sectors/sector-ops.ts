@@ -1,6 +1,6 @@
 // Sector list and cockpit operations over the root.
-import type { RootPort } from "../../app/root-state";
 import type { Commands } from "../../ipc/commands";
+import type { RootPort } from "../../model/root-state";
 import { readServerList, readSingleServer } from "./server-entry";
 
 export const SECTOR_LINK_FAILURE = "Сбой связи с сектором";

@@ -1,7 +1,7 @@
 // Sector records read leniently into server entries, the fact block and route line.
 import { describe, expect, test } from "vitest";
 
-import type { ServerEntry } from "../../app/root-state";
+import type { ServerEntry } from "../../model/records";
 import { factBlock, readServerEntry, readServerList, readSingleServer, routeLine, sectorDescription } from "./server-entry";
 
 describe("readServerEntry", () => {

@@ -1,6 +1,6 @@
 // Turns the service's sector records into server entries, and the texts every sector
 // view derives from an entry (fact block, route line, description).
-import type { JsonRecord, ServerEntry } from "../../app/root-state";
+import type { JsonRecord, ServerEntry } from "../../model/records";
 import { asText, firstPresent, isEmptyValue, isRecord, listAnswer, member } from "../lenient";
 
 const ID_MEMBERS = ["uuid", "UUID", "id", "name"] as const;

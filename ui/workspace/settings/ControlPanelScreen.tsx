@@ -1,11 +1,11 @@
 // The control panel: memory, Java runtime, the two runtime switches and launch flags.
 import { ServerCog } from "lucide-react";
 
-import type { JsonRecord } from "../../app/root-state";
 import { Button } from "../../components/Button";
 import { Select } from "../../components/Select";
 import { Switch } from "../../components/Switch";
 import { TerminalPanel } from "../../components/TerminalPanel";
+import type { JsonRecord } from "../../model/records";
 import { asNumber } from "../lenient";
 import { SettingsFooter } from "./SettingsFooter";
 import { flagText } from "./flags";

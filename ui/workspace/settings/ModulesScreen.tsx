@@ -2,10 +2,10 @@
 import { LoaderCircle } from "lucide-react";
 import { useEffect, useState } from "react";
 
-import type { JsonRecord } from "../../app/root-state";
 import { Button } from "../../components/Button";
 import { Switch } from "../../components/Switch";
 import { TerminalPanel } from "../../components/TerminalPanel";
+import type { JsonRecord } from "../../model/records";
 import { SettingsFooter } from "./SettingsFooter";
 import { effectiveCategory, optionalGroups, type OptionalEntry } from "./settings-record";
 import "./settings.css";

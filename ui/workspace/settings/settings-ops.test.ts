@@ -1,7 +1,7 @@
 // Opening, resetting and saving settings, local edits and the runtime switches.
 import { describe, expect, test, vi } from "vitest";
 
-import type { ServerEntry } from "../../app/root-state";
+import type { ServerEntry } from "../../model/records";
 import { deferred, fakeCommands, fakeRoot } from "../testing/fake-root";
 import { editSettings, openControlPanel, openModules, resetSettings, saveSettings, settingsSector, toggleRuntimeSwitch } from "./settings-ops";
 import { withMemory } from "./settings-record";

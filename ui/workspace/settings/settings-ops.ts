@@ -1,7 +1,8 @@
 // Control panel and modules operations over the root: loading, resetting and saving the
 // sector's settings record, local edits, and the two runtime switches saved one by one.
-import type { JsonRecord, RootPort, RootState } from "../../app/root-state";
 import type { Commands } from "../../ipc/commands";
+import type { JsonRecord } from "../../model/records";
+import type { RootPort, RootState } from "../../model/root-state";
 import { isRecord } from "../lenient";
 import { savePayload } from "./settings-record";
 

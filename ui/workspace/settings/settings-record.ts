@@ -1,7 +1,7 @@
 // The sector's settings record: reading its lists, the local edits made on the control
 // panel and the modules screen, and the payload sent on save. Every edit returns a new
 // record and passes the members it does not know back unchanged.
-import type { JsonRecord } from "../../app/root-state";
+import type { JsonRecord } from "../../model/records";
 import { asList, asText, isRecord } from "../lenient";
 
 export type FlagEntry = { name: string; enabled: boolean };

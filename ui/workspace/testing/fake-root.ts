@@ -2,9 +2,9 @@
 // driving the workspace operations without React.
 import { vi } from "vitest";
 
-import { initialRootState, type RootPort, type RootState } from "../../app/root-state";
-import type { Screen } from "../../app/screens";
 import type { Commands } from "../../ipc/commands";
+import { initialRootState, type RootPort, type RootState } from "../../model/root-state";
+import type { Screen } from "../../model/screens";
 
 export type FakeRoot = RootPort & { state: RootState; scenes: Screen[] };
 
@@ -57,4 +57,27 @@ export function deferred<T = unknown>() {
     reject = rej;
   });
   return { promise, resolve, reject };
+}
+
+// A launch-state service whose every answer takes `delayMs` (one value, or one per
+// request), under the test's timers: it records when each request arrived and the most
+// that were out at once. Answer n reports `currentDownload` n.
+export function slowLaunchService(delayMs: number | number[], state: Record<string, unknown> = { stage: "download", totalDownload: 100 }) {
+  const started: number[] = [];
+  let out = 0;
+  let mostOut = 0;
+  const answer = () => {
+    const seq = started.length;
+    started.push(Date.now());
+    out += 1;
+    mostOut = Math.max(mostOut, out);
+    const delay = Array.isArray(delayMs) ? delayMs[seq] : delayMs;
+    return new Promise((resolve) =>
+      setTimeout(() => {
+        out -= 1;
+        resolve({ ...state, currentDownload: seq });
+      }, delay),
+    );
+  };
+  return { answer, started, mostOut: () => mostOut };
 }

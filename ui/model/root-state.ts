@@ -1,31 +1,9 @@
 // The state that outlives a screen, held by AppRoot, and the port through which the
 // flows (boot, sign-in, workspace operations) read and change it. Flows are plain
-// async functions over (RootPort, Commands) so tests drive them without React.
+// async functions over (RootPort, Commands) so tests drive them without React. Leaf
+// module: features import it, it imports no feature.
+import type { AuthMethod, JsonRecord, ProfileEntry, ServerEntry } from "./records";
 import type { Screen } from "./screens";
-
-// Records read from the service stay loosely typed; the workspace readers normalise them.
-export type JsonRecord = Record<string, unknown>;
-
-export type AuthMethod = {
-  name: string;
-  displayName: string;
-  visible: boolean;
-  features: string[];
-  details: unknown;
-};
-
-export type ProfileEntry = { id: string; title: string; raw: JsonRecord };
-
-export type ServerEntry = {
-  id: string;
-  title: string;
-  version: string;
-  card_image: string;
-  page_image: string;
-  full_info?: JsonRecord;
-  description?: string;
-  raw: JsonRecord;
-};
 
 export type RootState = {
   scene: Screen;
@@ -80,5 +58,24 @@ export const initialRootState: RootState = {
 export interface RootPort {
   get(): RootState;
   set(patch: Partial<RootState>): void;
-  openScene(scene: Screen): void;
+  openScene(screen: Screen): void;
+}
+
+// The root's guards that do not cause redraws.
+export type RootGuards = { autoContinuedProfileId: string };
+
+// Back to the login gate: forgets the signed-in lists and selections and the
+// auto-continued profile; the form, the methods and the error stay. Sends no command.
+export function returnToLogin(deps: { port: RootPort; guards: RootGuards }): void {
+  deps.guards.autoContinuedProfileId = "";
+  deps.port.set({
+    scene: "login",
+    profiles: [],
+    servers: [],
+    selectedProfileId: "",
+    selectedServerId: "",
+    selectedServer: null,
+    serverSettings: null,
+    launchState: null,
+  });
 }

@@ -1,53 +1,14 @@
-// The workspace rows of the screen table and the effects run by the root.
+// The effects the workspace runs while the root shows it: auto-continue and polling.
 import { act, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 
-import type { RootState, ServerEntry } from "../app/root-state";
-import type { WorkspaceContext } from "../app/screen-entry";
-import { fakeCommands, fakeRoot, type FakeRoot } from "./testing/fake-root";
+import type { RootState } from "../model/root-state";
+import type { WorkspaceContext } from "../model/workspace-context";
+import { loadSectors } from "./sectors/sector-ops";
+import { fakeCommands, fakeRoot, slowLaunchService, type FakeRoot } from "./testing/fake-root";
 import { useWorkspaceEffects } from "./workspace-effects";
-import { workspaceScreenTable, type WorkspaceScreen } from "./workspace-screens";
 
 const profile = { id: "p1", title: "Ада", raw: {} };
-const server = (id: string) => ({ id, title: id, version: "1.21", card_image: "", page_image: "", raw: {} }) as ServerEntry;
-
-function context(root: FakeRoot, returnToLogin = vi.fn()): WorkspaceContext {
-  return { port: root, api: fakeCommands({}), state: root.state, returnToLogin, logout: vi.fn(), guards: { autoContinuedProfileId: "" } };
-}
-
-describe("workspaceScreenTable", () => {
-  type Row = [WorkspaceScreen, Partial<RootState>, string, boolean, string | null];
-  test.each<Row>([
-    ["profiles", { profiles: [profile], selectedProfileId: "p1" }, "Личные дела", true, "serverSelect"],
-    ["profiles", { profiles: [profile], selectedProfileId: "" }, "Личные дела", true, "returnToLogin"],
-    ["profiles", { profiles: [profile], selectedProfileId: "gone" }, "Личные дела", true, "returnToLogin"],
-    ["serverSelect", {}, "Секторы государства", false, null],
-    ["serverDetails", { servers: [server("a"), server("b")] }, "Пульт сектора", true, "serverSelect"],
-    ["serverDetails", { servers: [server("a")] }, "Пульт сектора", false, null],
-    ["serverSettings", {}, "Настройки", true, "serverDetails"],
-    ["serverOptionals", {}, "Модули", true, "serverDetails"],
-    ["download", {}, "Снабжение сектора", true, "serverDetails"],
-    ["debug", {}, "Журнал системы", true, "serverDetails"],
-  ])("%s with %j", (screen, state, title, showBack, back) => {
-    const root = fakeRoot(state);
-    const returnToLogin = vi.fn();
-    const { windowProps } = workspaceScreenTable(context(root, returnToLogin))[screen];
-    expect(windowProps.title).toBe(title);
-    expect(windowProps.showBack).toBe(showBack);
-    if (back === null) {
-      expect(windowProps.onBack).toBeUndefined();
-      return;
-    }
-    windowProps.onBack!();
-    if (back === "returnToLogin") {
-      expect(returnToLogin).toHaveBeenCalledTimes(1);
-      expect(root.scenes).toEqual([]);
-    } else {
-      expect(returnToLogin).not.toHaveBeenCalled();
-      expect(root.scenes).toEqual([back]);
-    }
-  });
-});
 
 // Mounts the workspace effects over a fake root and re-renders on every change, as the
 // root component does.
@@ -98,12 +59,16 @@ describe("useWorkspaceEffects", () => {
     expect(api.fetchServers).toHaveBeenCalledTimes(2);
   });
 
-  test("retries a failed sector load once by itself", async () => {
+  test("a sector load that failed at sign-in is tried once more by itself, then the failure stays", async () => {
     const api = fakeCommands({ fetchServers: new Error("down") });
-    const root = fakeRoot({ scene: "profiles", profiles: [profile], selectedProfileId: "p1" });
+    const root = fakeRoot({ scene: "boot", profiles: [profile], selectedProfileId: "p1" });
     mountEffects(root, api);
+    // The sign-in's own load fails and shows the registry with the failure.
+    await act(() => loadSectors(root, api));
     await act(() => vi.advanceTimersByTimeAsync(0));
-    expect(api.fetchServers).toHaveBeenCalledTimes(1);
+    expect(api.fetchServers).toHaveBeenCalledTimes(2);
+    await act(() => vi.advanceTimersByTimeAsync(5000));
+    expect(api.fetchServers).toHaveBeenCalledTimes(2);
     expect(root.state).toMatchObject({ scene: "profiles", error: "Сбой связи с сектором" });
   });
 
@@ -117,5 +82,21 @@ describe("useWorkspaceEffects", () => {
     view.unmount();
     await act(() => vi.advanceTimersByTimeAsync(2000));
     expect(api.getLaunchState).toHaveBeenCalledTimes(3);
+  });
+
+  // The first answer opens the journal; its loop starts after the render, polls at once,
+  // then on its own timer whenever nothing is out.
+  test("with a slow service one poll is out at a time, also across the switch to the journal", async () => {
+    const service = slowLaunchService(1000, { debugEnabled: true, status: "running" });
+    const api = fakeCommands({ getLaunchState: service.answer });
+    const root = fakeRoot({ scene: "download" });
+    const start = Date.now();
+    mountEffects(root, api);
+    await act(() => vi.advanceTimersByTimeAsync(1000));
+    await act(() => vi.advanceTimersByTimeAsync(2999));
+    expect(root.state.scene).toBe("debug");
+    expect(service.started.map((at) => at - start)).toEqual([0, 1000, 2350, 3700]);
+    expect(service.mostOut()).toBe(1);
+    expect(root.state.launchState).toMatchObject({ currentDownload: 2 });
   });
 });

@@ -1,0 +1,142 @@
+// The launch-state poll of the real window against a slow service: while one
+// GET /runtime/launch/state is unanswered no second one is sent, also when the player
+// leaves the progress screen and launches again while an answer is out, and the gauge
+// only ever moves forward.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+
+import { PATIENCE_MS, Player, signIn } from "../e2e/player.mjs";
+import { SELECT } from "../e2e/screens.mjs";
+import { LauncherSession, makeTempDir, removeTree, sleep, until } from "./launcher.mjs";
+import { gate, startPeer } from "./peer.mjs";
+
+const STATE = "/api/runtime/launch/state";
+// Far longer than the 450 ms poll period.
+const ANSWER_MS = 2000;
+const SECTOR = { uuid: "s-1", title: "Северный сектор", minecraftVersion: "1.21" };
+
+const isStatePoll = (record) => record.method === "GET" && record.path === STATE;
+// On a loaded machine the window draws a few frames a second and a screen change can take
+// many seconds: wait long for what must come.
+const LONG_MS = PATIENCE_MS * 3;
+
+describe("launch-state polling against a slow service", { timeout: 900000 }, () => {
+  const home = makeTempDir("launch-poll");
+  let peer;
+  let session;
+  let player;
+  // For every launch-state request, in order of arrival: how many earlier ones were still
+  // unanswered when it arrived.
+  const outAtArrival = [];
+  // While set, launch-state answers also wait for the test to open it.
+  let hold = null;
+
+  before(async () => {
+    peer = await startPeer({
+      "GET /api/auth/methods": () => ({
+        body: [{ name: "password", displayName: "Пароль", visible: true, features: [], details: null }],
+      }),
+      "POST /api/auth/authorize": () => ({ body: { uuid: "u-1" } }),
+      "GET /api/profiles/by-uuid/u-1": () => ({ body: [{ id: "p-1", name: "Ада" }] }),
+      "GET /api/servers": () => ({ body: [SECTOR] }),
+      [`GET /api/servers/by-uuid/${SECTOR.uuid}`]: () => ({ body: SECTOR }),
+      [`GET ${STATE}`]: async (record) => {
+        const polls = peer.requests.filter(isStatePoll);
+        outAtArrival.push(polls.filter((earlier) => earlier !== record && !earlier.answered).length);
+        const answer = polls.indexOf(record) + 1;
+        await Promise.all([sleep(ANSWER_MS), hold?.opened]);
+        // Each answer further on than the one before (and than the 6 shown before the first).
+        return {
+          body: {
+            status: "running",
+            debugEnabled: false,
+            stage: "download",
+            totalDownload: 1000,
+            currentDownload: Math.min(1000, 100 * answer),
+            speedMbps: 1,
+            canTerminate: true,
+            logs: [],
+          },
+        };
+      },
+    });
+    session = await LauncherSession.start({
+      env: { LAUNCHER_REST_API_BASE_URL: peer.baseUrl, XDG_DATA_HOME: home, XDG_CACHE_HOME: home, XDG_CONFIG_HOME: home },
+    });
+    player = new Player(session, { screenshots: makeTempDir("launch-poll-screens") });
+  });
+
+  after(async () => {
+    await session?.stop();
+    session?.cleanup();
+    await peer?.close();
+    await removeTree(home);
+    if (player) await removeTree(player.screenshots);
+  });
+
+  const statePolls = () => peer.requests.filter(isStatePoll);
+  const launches = () => peer.requests.filter((r) => r.method === "POST" && r.path === "/api/runtime/launch");
+  const gauge = () =>
+    player.script("const g = document.querySelector(arguments[0]); return g && Number(g.getAttribute('aria-valuenow'));", [
+      SELECT.gauge,
+    ]);
+
+  // Presses a button once it is shown.
+  async function press(selector, options = {}) {
+    await player.find(selector, { ...options, timeoutMs: LONG_MS });
+    await player.click(selector, options);
+  }
+
+  // The gauge's values while `count` more launch-state requests arrive.
+  async function watchGauge(count) {
+    const seen = [];
+    const target = statePolls().length + count;
+    while (statePolls().length < target) {
+      const value = await gauge();
+      if (value !== null) seen.push(value);
+      await sleep(100);
+    }
+    return seen;
+  }
+
+  test("one request is out at a time on the progress screen, and the gauge only rises", async () => {
+    // A loaded machine can hold a script call past the driver's time-out while the page
+    // starts: ask again.
+    await until(
+      () => session.script("return document.querySelector('.login-gate') !== null").catch(() => false),
+      "the login gate",
+      LONG_MS,
+    );
+    await signIn(player, { login: "ada", password: "secret" });
+    await press(".server-route", { text: SECTOR.title });
+    await press(SELECT.openCockpit);
+    await press(SELECT.play);
+    await peer.waitFor(() => launches().length === 1, LONG_MS);
+    await player.find(SELECT.gauge, { timeoutMs: LONG_MS });
+
+    const seen = await watchGauge(4);
+    assert.deepEqual(outAtArrival, outAtArrival.map(() => 0), `requests out when each poll arrived: ${outAtArrival}`);
+    assert.ok(seen.length > 0, "the gauge was read");
+    assert.deepEqual(seen, [...seen].sort((a, b) => a - b), `the gauge went back: ${seen}`);
+    assert.ok(seen.at(-1) > 0, `answers reached the gauge: ${seen}`);
+  });
+
+  test("leaving and launching again while an answer is out sends no second request", async () => {
+    // Held: the first request that arrives from now on, until the test opens the gate.
+    hold = gate();
+    const earlier = statePolls().length;
+    await peer.waitFor(() => statePolls().length > earlier, LONG_MS);
+    const before = statePolls().length;
+    await press(SELECT.back);
+    await press(SELECT.play);
+    await peer.waitFor(() => launches().length === 2, LONG_MS);
+    // Several ticks of the new loop's timer pass while the old answer is still out.
+    await sleep(1500);
+    assert.equal(statePolls().length, before, "no poll is sent while one is out");
+
+    hold.open();
+    hold = null;
+    await peer.waitFor(() => statePolls().length >= before + 2, LONG_MS);
+    assert.deepEqual(outAtArrival, outAtArrival.map(() => 0), `requests out when each poll arrived: ${outAtArrival}`);
+  });
+});
