@@ -673,7 +673,7 @@ TEST_F(ScaledLaunchTest, WholeLaunchPassesEveryStageInOrderWithRisingByteCounts)
 TEST_F(ServiceTest, TerminateEndsARunningLaunch) {
   sign_in("demo", "north-star");
   ASSERT_EQ(status_of(post("/runtime/launch", launch_body(kEmber))), 200);
-  manual_clock_.advance_ms(time_until_running_ms({"", "", 20971520, std::nullopt}) + 2000);
+  manual_clock_.advance_ms(time_until_running_ms({"", "", 20971520, std::nullopt, {}}) + 2000);
   json state = launch_state();
   ASSERT_EQ(state["status"], "running");
   ASSERT_EQ(state["canTerminate"], true);
@@ -712,7 +712,7 @@ TEST_F(ServiceTest, SecondLaunchWhileOneRunsIsAConflict) {
   sign_in("demo", "north-star");
   ASSERT_EQ(status_of(post("/runtime/launch", launch_body(kEmber))), 200);
   EXPECT_EQ(status_of(post("/runtime/launch", launch_body(kBorealis))), 409);
-  manual_clock_.advance_ms(time_until_running_ms({"", "", 20971520, std::nullopt}) + 1000);
+  manual_clock_.advance_ms(time_until_running_ms({"", "", 20971520, std::nullopt, {}}) + 1000);
   EXPECT_EQ(status_of(post("/runtime/launch", launch_body(kBorealis))), 409);
   EXPECT_EQ(launch_state()["serverUuid"], kEmber);
   manual_clock_.advance_ms(kGameRunMs);

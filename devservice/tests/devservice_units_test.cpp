@@ -16,7 +16,7 @@ namespace {
 using nlohmann::json;
 
 // 5'250'000 bytes at the nominal 42 Mbit/s take exactly one second to download.
-const LaunchPlan kPlan{"Borealis", "Ranger", 5'250'000, std::nullopt};
+const LaunchPlan kPlan{"Borealis", "Ranger", 5'250'000, std::nullopt, {}};
 
 struct StageRow {
   std::int64_t at_ms;

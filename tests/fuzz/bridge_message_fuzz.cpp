@@ -94,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto routed = tarnwick::route_command(call.name, caller);
   if (auto* rejected = std::get_if<tarnwick::Rejected>(&routed)) {
-    FUZZ_CHECK(call.name.rfind("plugin:", 0) == 0);
+    // Only host facilities and the keyring are refused by the access policy.
+    FUZZ_CHECK(call.name.rfind("plugin:", 0) == 0 || call.name.rfind("keyring_", 0) == 0);
     check_envelope(Outcome::error(rejected->text));
     return 0;
   }
@@ -115,6 +116,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case tarnwick::CommandTarget::kWindowClose:
     case tarnwick::CommandTarget::kWindowStartDragging:
       FUZZ_CHECK(call.name.rfind("window_", 0) == 0);
+      return 0;
+    case tarnwick::CommandTarget::kKeyring:
+      // The keyring answers only the application's own page in the main window; its calls
+      // need the UI thread's main context, so the fuzz target stops at the route.
+      FUZZ_CHECK(from_app);
+      FUZZ_CHECK(call.name.rfind("keyring_", 0) == 0);
       return 0;
     case tarnwick::CommandTarget::kBridge:
       break;
