@@ -87,13 +87,16 @@ export function likeness(shot, reference, area = { x: 0, y: 0, width: shot.width
   return all === 0 ? 0 : same / all;
 }
 
-// The share of pixels that are not the empty desktop (black).
+// The share of pixels that are not the empty desktop: black, or the compositor's grey
+// (#808080) where a mapped window is still transparent.
 export function drawnShare(shot, step = 3) {
   let drawn = 0;
   let all = 0;
+  const near = (at, value) =>
+    Math.abs(shot.rgb[at] - value) <= 6 && Math.abs(shot.rgb[at + 1] - value) <= 6 && Math.abs(shot.rgb[at + 2] - value) <= 6;
   for (let at = 0; at < shot.rgb.length; at += 3 * step) {
     all += 1;
-    if (shot.rgb[at] + shot.rgb[at + 1] + shot.rgb[at + 2] > 12) drawn += 1;
+    if (!near(at, 0) && !near(at, 0x80)) drawn += 1;
   }
   return drawn / all;
 }
