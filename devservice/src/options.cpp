@@ -147,7 +147,7 @@ std::optional<std::filesystem::path> default_state_dir(const char* xdg_state_hom
 }
 
 std::filesystem::path default_world_file(const std::filesystem::path& executable) {
-  const std::filesystem::path installed =
+  std::filesystem::path installed =
       executable.parent_path().parent_path() / "share" / "tarnwick-devservice" / "world.json";
   std::error_code ec;
   if (std::filesystem::is_regular_file(installed, ec)) return installed;

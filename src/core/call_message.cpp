@@ -150,12 +150,10 @@ class CallReader {
     return true;
   }
   bool open(Json empty) {
-    if (capture_) {
-      capture_->open(std::move(empty));
-    } else if (depth_ == 0 && mode_ == Mode::kMessage) {
+    if (!capture_ && depth_ == 0 && mode_ == Mode::kMessage) {
       top_level(empty);
       ++depth_;
-    } else if ((depth_ == 0 || depth_ == 1) && starts_capture()) {
+    } else if (capture_ || ((depth_ == 0 || depth_ == 1) && starts_capture())) {
       capture_->open(std::move(empty));
     } else {
       ++depth_;

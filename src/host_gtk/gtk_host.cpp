@@ -238,9 +238,8 @@ class GtkHost final : public Host {
 #endif
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    install_bridge(content, *this, [this](BridgeCall call, Reply reply) {
-      handle_call(std::move(call), std::move(reply));
-    });
+    install_bridge(content, *this,
+                   [this](BridgeCall call, Reply reply) { handle_call(call, std::move(reply)); });
     install_link_click_script(content);
 
     auto* view = WEBKIT_WEB_VIEW(
@@ -314,7 +313,7 @@ class GtkHost final : public Host {
     host->quit(0);
   }
 
-  void handle_call(BridgeCall call, Reply reply) {
+  void handle_call(const BridgeCall& call, Reply reply) {
     const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
     const Caller caller{app_config::kMainWindow.label, uri ? uri : "", config_.dev_server_is_app};
     auto route = route_command(call.name, caller);
