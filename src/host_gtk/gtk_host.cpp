@@ -238,8 +238,9 @@ class GtkHost final : public Host {
 #endif
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    install_bridge(content, *this,
-                   [this](BridgeCall call, Reply reply) { handle_call(call, std::move(reply)); });
+    install_bridge(content, *this, [this](const BridgeCall& call, Reply reply) {
+      handle_call(call, std::move(reply));
+    });
     install_link_click_script(content);
 
     auto* view = WEBKIT_WEB_VIEW(
