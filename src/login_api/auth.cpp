@@ -70,6 +70,8 @@ Outcome decode_auth_methods(std::string_view body) {
   return Outcome::value(dump_compact(methods));
 }
 
+// Every runner takes the reply by value, as the command table's one signature does.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 void run_login_init(LoginApiState& state, const CommandSpec&, const Payload&, Reply reply) {
   Json result = Json::object();
   result["apiBaseUrl"] = state.base_url();
@@ -100,6 +102,7 @@ void run_select_method(LoginApiState& state, const CommandSpec& spec, const Payl
 }
 
 void run_set_remember(LoginApiState& state, const CommandSpec&, const Payload& payload,
+                      // NOLINTNEXTLINE(performance-unnecessary-value-param): as above
                       Reply reply) {
   const bool remember = payload.boolean(members::kRemember);
   bool stored = false;

@@ -86,7 +86,7 @@ void run_row(LoginApiState& state, const CommandSpec& spec, const CommandArgs& a
   }
   auto decoded = decode_payload(spec.name, *spec.payload, args);
   if (auto* error = std::get_if<std::string>(&decoded)) {
-    reply(Outcome::error(*std::move(error)));
+    reply(Outcome::error(std::move(*error)));
     return;
   }
   spec.run(state, spec, std::get<Payload>(decoded), std::move(reply));

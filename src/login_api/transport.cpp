@@ -56,15 +56,15 @@ void send_json(LoginApiState& state, HttpRequest request, std::string label, Bod
                Reply reply) {
   // The error texts name the method and the address; the body need not be kept twice.
   HttpRequest described{request.method, request.url, std::nullopt};
-  state.client().send(std::move(request),
-                      [described = std::move(described), label = std::move(label),
-                       decode = std::move(decode), reply = std::move(reply)](HttpResult result) {
-                        reply(judge_response(described, result, label, decode));
-                      });
+  state.client().send(std::move(request), [described = std::move(described),
+                                           label = std::move(label), decode = std::move(decode),
+                                           reply = std::move(reply)](const HttpResult& result) {
+    reply(judge_response(described, result, label, decode));
+  });
 }
 
 void send_ignoring_outcome(LoginApiState& state, HttpRequest request, std::function<void()> then) {
-  state.client().send(std::move(request), [then = std::move(then)](HttpResult) { then(); });
+  state.client().send(std::move(request), [then = std::move(then)](const HttpResult&) { then(); });
 }
 
 }  // namespace tarnwick

@@ -63,7 +63,9 @@ TEST(CommandTable, EachRowCanDoWhatItDeclares) {
       EXPECT_FALSE(spec.endpoint->path.ends_with("/"));
     }
     // A body is made from the payload.
-    if (spec.body != nullptr) EXPECT_TRUE(spec.payload.has_value());
+    if (spec.body != nullptr) {
+      EXPECT_TRUE(spec.payload.has_value());
+    }
   }
   // Every endpoint of the catalogue but the exit work's shutdown belongs to one command.
   EXPECT_EQ(endpoints.size(), 17u);

@@ -90,9 +90,10 @@ int main(int argc, char** argv) {
     }
     auto& parsed = std::get<bridge::RequestLine>(request);
     printer.expect_one();
-    dispatch(state, parsed.command, parsed.args, [&printer, id = parsed.id_json](Outcome outcome) {
-      printer.print_answer(bridge::answer_line(id, outcome));
-    });
+    dispatch(state, parsed.command, parsed.args,
+             [&printer, id = parsed.id_json](const Outcome& outcome) {
+               printer.print_answer(bridge::answer_line(id, outcome));
+             });
   }
   printer.wait_for_all();
   return 0;
