@@ -6,6 +6,7 @@ import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
 
+import { Framebuffer, png as encodePng } from "../../bench/window/framebuffer.mjs";
 import { until } from "../window/launcher.mjs";
 
 // A loaded machine can take seconds for one screen change; nothing here waits that long
@@ -170,7 +171,7 @@ export class Player {
   // A picture of the window as it is now; kept under `name`.png.
   async screenshot(name) {
     await this.settled();
-    const png = Buffer.from(await this.session.command("GET", "/screenshot"), "base64");
+    const png = await this.windowPicture();
     const file = path.join(this.screenshots, `${name}.png`);
     writeFileSync(file, png);
     if (this.publishDir && this.published.has(name)) {
@@ -178,6 +179,26 @@ export class Player {
       copyFileSync(file, path.join(this.publishDir, `${name}.png`));
     }
     return png;
+  }
+
+  // The window as the X server shows it, read from the screen file of the runner's Xvfb
+  // (TARNWICK_FRAMEBUFFER): what a player sees. The driver's own picture is the fallback
+  // where no screen file is kept; on a page painted without compositing it can wait for
+  // ever for a frame WebKit does not send it.
+  async windowPicture() {
+    const screen = process.env.TARNWICK_FRAMEBUFFER;
+    if (!screen) return Buffer.from(await this.session.command("GET", "/screenshot"), "base64");
+    const rect = await this.session.command("GET", "/window/rect");
+    const framebuffer = new Framebuffer(screen);
+    try {
+      const x = Math.max(0, Math.round(rect.x));
+      const y = Math.max(0, Math.round(rect.y));
+      const width = Math.min(Math.round(rect.width), framebuffer.width - x);
+      const height = Math.min(Math.round(rect.height), framebuffer.height - y);
+      return encodePng(framebuffer.grab({ x, y, width, height }));
+    } finally {
+      framebuffer.close();
+    }
   }
 
   // The pixels of one element as the window shows them, to compare two moments of an

@@ -8,7 +8,12 @@
 set -eu
 test_file=$1
 here=$(cd "$(dirname "$0")" && pwd)
-exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
+# Xvfb keeps its screen in a file (-fbdir), so tests can picture the window as a player
+# sees it, from outside the program.
+screen_dir=$(mktemp -d)
+export TARNWICK_FRAMEBUFFER="$screen_dir/Xvfb_screen0"
+status=0
+xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp -fbdir $screen_dir" \
   dbus-run-session --config-file="$here/session-bus.conf" -- sh -c '
   xcompmgr -n >/dev/null 2>&1 &
   compositor=$!
@@ -16,4 +21,6 @@ exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
   node --test "$0" || status=$?
   kill $compositor 2>/dev/null || true
   exit $status
-' "$test_file"
+' "$test_file" || status=$?
+rm -rf "$screen_dir"
+exit $status
