@@ -119,7 +119,9 @@ TEST(LockedKeyring, LoadingCountsAsLockedWhenTheUnlockIsRefused) {
             Outcome::error("keyring unavailable: the keyring is locked"));
   const Outcome created = run(store, KeyringCommand::kCreateVaultKey);
   EXPECT_FALSE(created.ok()) << created.json();
-  if (!created.ok()) EXPECT_TRUE(created.error_text().starts_with("keyring unavailable: "));
+  if (!created.ok()) {
+    EXPECT_TRUE(created.error_text().starts_with("keyring unavailable: "));
+  }
 }
 
 TEST(NoKeyring, EveryCommandFailsWithTheServiceReason) {
