@@ -87,11 +87,11 @@ describe("login gate in the browser", () => {
     await expect.poll(() => loginField().evaluate((el) => el === document.activeElement), WAIT).toBe(true);
     const calls = await bridgeCalls(page);
     expect(calls[0]).toEqual({ cmd: "login_set_remember", args: { payload: { remember: false } } });
-    // Besides the boot's own commands only the form's persistence sends the remember flag.
-    expect(calls.map((call) => call.cmd).filter((cmd) => cmd !== "login_set_remember")).toEqual([
-      "login_init",
-      "login_get_methods",
-    ]);
+    // Besides the boot's own commands only the form's persistence sends the remember flag,
+    // and, with remember off, asks the keyring once to forget its key.
+    const others = calls.map((call) => call.cmd).filter((cmd) => cmd !== "login_set_remember");
+    expect(others.filter((cmd) => cmd.startsWith("login_"))).toEqual(["login_init", "login_get_methods"]);
+    expect(others.filter((cmd) => !cmd.startsWith("login_"))).toEqual(["keyring_forget_vault_key"]);
     await expect.poll(() => page.locator(".login-gate__typed").textContent(), WAIT).toBe("контур кпп готов к проверке пропуска");
     await page.screenshot({ path: join(screenshotDir(), "gate.png") });
 
