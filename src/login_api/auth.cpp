@@ -72,13 +72,13 @@ Outcome decode_auth_methods(std::string_view body) {
 
 // Every runner takes the reply by value, as the command table's one signature does.
 // NOLINTNEXTLINE(performance-unnecessary-value-param)
-void run_login_init(LoginApiState& state, const CommandSpec&, const Payload&, Reply reply) {
+void run_login_init(LoginApiState& state, const CommandRow&, const Payload&, Reply reply) {
   Json result = Json::object();
   result["apiBaseUrl"] = state.base_url();
   reply(Outcome::value(dump_compact(result)));
 }
 
-void run_select_method(LoginApiState& state, const CommandSpec& spec, const Payload& payload,
+void run_select_method(LoginApiState& state, const CommandRow& command, const Payload& payload,
                        Reply reply) {
   const std::string method_name = payload.text(members::kMethodName);
   bool stored = false;
@@ -94,14 +94,14 @@ void run_select_method(LoginApiState& state, const CommandSpec& spec, const Payl
   }
   Json echo = Json::object();
   echo["methodName"] = method_name;
-  auto request = make_request(state, *spec.endpoint, select_method_body(method_name));
+  auto request = make_request(state, *command.endpoint, select_method_body(method_name));
   // The service's answer, or the lack of one, is not the page's concern here.
   send_ignoring_outcome(
       state, std::move(request),
       [reply = std::move(reply), echo = dump_compact(echo)] { reply(Outcome::value(echo)); });
 }
 
-void run_set_remember(LoginApiState& state, const CommandSpec&, const Payload& payload,
+void run_set_remember(LoginApiState& state, const CommandRow&, const Payload& payload,
                       // NOLINTNEXTLINE(performance-unnecessary-value-param): as above
                       Reply reply) {
   const bool remember = payload.boolean(members::kRemember);
@@ -119,7 +119,7 @@ void run_set_remember(LoginApiState& state, const CommandSpec&, const Payload& p
   reply(Outcome::value(dump_compact(echo)));
 }
 
-void run_authorize(LoginApiState& state, const CommandSpec& spec, const Payload& payload,
+void run_authorize(LoginApiState& state, const CommandRow& command, const Payload& payload,
                    Reply reply) {
   std::optional<std::string> method_name = payload.optional_text(members::kMethodNameIfAny);
   if (!method_name) {
@@ -136,8 +136,8 @@ void run_authorize(LoginApiState& state, const CommandSpec& spec, const Payload&
   }
   auto body =
       authorize_body(payload.text(members::kLogin), payload.text(members::kPassword), method_name);
-  send_json(state, make_request(state, *spec.endpoint, std::move(body)),
-            std::string(spec.endpoint->label), spec.shape_answer, std::move(reply));
+  send_json(state, make_request(state, *command.endpoint, std::move(body)),
+            std::string(command.endpoint->label), command.shape_answer, std::move(reply));
 }
 
 }  // namespace tarnwick

@@ -12,7 +12,7 @@
 namespace tarnwick {
 
 class LoginApiState;
-struct CommandSpec;
+struct CommandRow;
 
 inline constexpr std::string_view kSelectedMethodPoisoned = "selected_method mutex poisoned";
 inline constexpr std::string_view kRememberSessionPoisoned = "remember_session mutex poisoned";
@@ -22,18 +22,18 @@ inline constexpr std::string_view kRememberSessionPoisoned = "remember_session m
 // login_try_authorize, login_user_exit) are plain request rows.
 
 // login_init: {"apiBaseUrl": base address}. No request; cannot fail.
-void run_login_init(LoginApiState& state, const CommandSpec& spec, const Payload& payload,
+void run_login_init(LoginApiState& state, const CommandRow& command, const Payload& payload,
                     Reply reply);
 // login_select_method: stores the name, then sends the row's request and, whatever its
 // outcome, echoes {"methodName"}.
-void run_select_method(LoginApiState& state, const CommandSpec& spec, const Payload& payload,
+void run_select_method(LoginApiState& state, const CommandRow& command, const Payload& payload,
                        Reply reply);
 // login_set_remember: stores the flag and echoes {"remember"}. No request.
-void run_set_remember(LoginApiState& state, const CommandSpec& spec, const Payload& payload,
+void run_set_remember(LoginApiState& state, const CommandRow& command, const Payload& payload,
                       Reply reply);
 // login_authorize: sends the given method, else the stored one, else null; the stored
 // selection never changes here.
-void run_authorize(LoginApiState& state, const CommandSpec& spec, const Payload& payload,
+void run_authorize(LoginApiState& state, const CommandRow& command, const Payload& payload,
                    Reply reply);
 
 // Decodes the /auth/methods answer: an array whose elements each have `name` (string),

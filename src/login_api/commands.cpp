@@ -32,15 +32,15 @@ std::string server_settings_body_of(const Payload& p) {
 constexpr std::string_view kAnswerUnchanged = "the service's answer, unchanged";
 
 // A row that forwards one request and passes the answer through.
-constexpr CommandSpec forwarder(std::string_view name, const Endpoint& endpoint,
-                                std::optional<PayloadShape> payload = std::nullopt,
-                                const PayloadMember* path_member = nullptr,
-                                BodyMaker body = nullptr) {
+constexpr CommandRow forwarder(std::string_view name, const Endpoint& endpoint,
+                               std::optional<PayloadShape> payload = std::nullopt,
+                               const PayloadMember* path_member = nullptr,
+                               BodyMaker body = nullptr) {
   return {name, &endpoint,       payload,          path_member,
           body, decode_any_json, kAnswerUnchanged, run_request};
 }
 
-const std::array<CommandSpec, 19> kTable{{
+const std::array<CommandRow, 19> kTable{{
     {"login_init", nullptr, std::nullopt, nullptr, nullptr, nullptr,
      "{apiBaseUrl}: the base address; no request", run_login_init},
     {"login_get_methods", &endpoints::kAuthMethods, std::nullopt, nullptr, nullptr,
@@ -79,35 +79,36 @@ const std::array<CommandSpec, 19> kTable{{
               kRuntimeSettingsPayload, nullptr, runtime_settings_body_of),
 }};
 
-void run_row(LoginApiState& state, const CommandSpec& spec, const CommandArgs& args, Reply reply) {
-  if (!spec.payload) {
-    spec.run(state, spec, Payload(), std::move(reply));
+void run_row(LoginApiState& state, const CommandRow& command, const CommandArgs& args,
+             Reply reply) {
+  if (!command.payload) {
+    command.run(state, command, Payload(), std::move(reply));
     return;
   }
-  auto decoded = decode_payload(spec.name, *spec.payload, args);
+  auto decoded = decode_payload(command.name, *command.payload, args);
   if (auto* error = std::get_if<std::string>(&decoded)) {
     reply(Outcome::error(std::move(*error)));
     return;
   }
-  spec.run(state, spec, std::get<Payload>(decoded), std::move(reply));
+  command.run(state, command, std::get<Payload>(decoded), std::move(reply));
 }
 
 // "/servers/by-uuid/{serverUuid}": the path as the description shows it.
-std::string described_path(const CommandSpec& spec) {
-  std::string path(spec.endpoint->path);
-  if (spec.path_member != nullptr) path += "{" + std::string(spec.path_member->name) + "}";
+std::string described_path(const CommandRow& command) {
+  std::string path(command.endpoint->path);
+  if (command.path_member != nullptr) path += "{" + std::string(command.path_member->name) + "}";
   return path;
 }
 
 }  // namespace
 
-std::span<const CommandSpec> command_table() {
+std::span<const CommandRow> command_table() {
   return kTable;
 }
 
-const CommandSpec* find_command(std::string_view name) {
-  for (const CommandSpec& spec : kTable) {
-    if (spec.name == name) return &spec;
+const CommandRow* find_command(std::string_view name) {
+  for (const CommandRow& command : kTable) {
+    if (command.name == name) return &command;
   }
   return nullptr;
 }
@@ -116,19 +117,19 @@ bool is_bridge_command(std::string_view name) {
   return find_command(name) != nullptr;
 }
 
-void run_request(LoginApiState& state, const CommandSpec& spec, const Payload& payload,
+void run_request(LoginApiState& state, const CommandRow& command, const Payload& payload,
                  Reply reply) {
   std::optional<std::string> segment;
-  if (spec.path_member != nullptr) segment = payload.text(*spec.path_member);
+  if (command.path_member != nullptr) segment = payload.text(*command.path_member);
   std::optional<std::string> body;
-  if (spec.body != nullptr) body = spec.body(payload);
-  send_json(state, make_request(state, *spec.endpoint, std::move(body), segment),
-            std::string(spec.endpoint->label), spec.shape_answer, std::move(reply));
+  if (command.body != nullptr) body = command.body(payload);
+  send_json(state, make_request(state, *command.endpoint, std::move(body), segment),
+            std::string(command.endpoint->label), command.shape_answer, std::move(reply));
 }
 
 void dispatch(LoginApiState& state, std::string_view name, const CommandArgs& args, Reply reply) {
-  const CommandSpec* spec = find_command(name);
-  if (spec == nullptr) {
+  const CommandRow* command = find_command(name);
+  if (command == nullptr) {
     reply(Outcome::error("Command " + std::string(name) + " not found"));
     return;
   }
@@ -139,7 +140,7 @@ void dispatch(LoginApiState& state, std::string_view name, const CommandArgs& ar
     if (!settled->exchange(true)) (*shared_reply)(std::move(outcome));
   };
   try {
-    run_row(state, *spec, args, once);
+    run_row(state, *command, args, once);
   } catch (const std::exception& ex) {
     once(Outcome::error("command " + std::string(name) + " failed: " + ex.what()));
   } catch (...) {
@@ -154,28 +155,28 @@ void dispatch(LoginApiState& state, std::string_view name, std::string_view args
 
 std::string describe_command_table_json() {
   Json table = Json::array();
-  for (const CommandSpec& spec : kTable) {
+  for (const CommandRow& command : kTable) {
     Json row = Json::object();
-    row["name"] = spec.name;
-    if (spec.endpoint == nullptr) {
+    row["name"] = command.name;
+    if (command.endpoint == nullptr) {
       row["request"] = nullptr;
     } else {
-      row["request"] = {{"method", method_name(spec.endpoint->method)},
-                        {"path", described_path(spec)},
-                        {"label", spec.endpoint->label}};
+      row["request"] = {{"method", method_name(command.endpoint->method)},
+                        {"path", described_path(command)},
+                        {"label", command.endpoint->label}};
     }
-    if (!spec.payload) {
+    if (!command.payload) {
       row["payload"] = nullptr;
     } else {
       Json members = Json::array();
-      for (const PayloadMember& member : *spec.payload) {
+      for (const PayloadMember& member : *command.payload) {
         members.push_back({{"name", member.name},
                            {"type", member_type_name(member.type)},
                            {"required", member.required}});
       }
       row["payload"] = std::move(members);
     }
-    row["answer"] = spec.answer;
+    row["answer"] = command.answer;
     table.push_back(std::move(row));
   }
   return table.dump(2) + "\n";
@@ -183,19 +184,19 @@ std::string describe_command_table_json() {
 
 std::string describe_command_table_markdown() {
   std::string text = "| Command | Request | Payload | The page receives |\n|---|---|---|---|\n";
-  for (const CommandSpec& spec : kTable) {
-    text += "| `" + std::string(spec.name) + "` | ";
-    text += spec.endpoint == nullptr ? std::string("none")
-                                     : std::string(method_name(spec.endpoint->method)) + " `" +
-                                           described_path(spec) + "`";
+  for (const CommandRow& command : kTable) {
+    text += "| `" + std::string(command.name) + "` | ";
+    text += command.endpoint == nullptr ? std::string("none")
+                                        : std::string(method_name(command.endpoint->method)) +
+                                              " `" + described_path(command) + "`";
     text += " | ";
-    if (!spec.payload) {
+    if (!command.payload) {
       text += "none";
-    } else if (spec.payload->empty()) {
+    } else if (command.payload->empty()) {
       text += "{}";
     } else {
       std::string list;
-      for (const PayloadMember& member : *spec.payload) {
+      for (const PayloadMember& member : *command.payload) {
         if (!list.empty()) list += ", ";
         list += "`" + std::string(member.name) + "`";
         list += " " + std::string(member_type_name(member.type));
@@ -203,7 +204,7 @@ std::string describe_command_table_markdown() {
       }
       text += list;
     }
-    text += " | " + std::string(spec.answer) + " |\n";
+    text += " | " + std::string(command.answer) + " |\n";
   }
   return text;
 }

@@ -18,18 +18,18 @@
 namespace tarnwick {
 
 class LoginApiState;
-struct CommandSpec;
+struct CommandRow;
 
 // Runs one command whose payload (if it takes one) has passed its checks. `payload` refers
 // to the argument tree, which lives only until the runner returns.
-using CommandRunner = void (*)(LoginApiState& state, const CommandSpec& spec,
+using CommandRunner = void (*)(LoginApiState& state, const CommandRow& command,
                                const Payload& payload, Reply reply);
 // The request body made from the payload, compact JSON.
 using BodyMaker = std::string (*)(const Payload& payload);
 // Turns the answer's body into the page's value, or describes why it cannot.
 using AnswerShaper = Outcome (*)(std::string_view body);
 
-struct CommandSpec {
+struct CommandRow {
   std::string_view name;
   // The request; null for a command answered without one.
   const Endpoint* endpoint = nullptr;
@@ -48,10 +48,10 @@ struct CommandSpec {
 };
 
 // The table, in a fixed order.
-std::span<const CommandSpec> command_table();
+std::span<const CommandRow> command_table();
 
 // The row named `name`, or null.
-const CommandSpec* find_command(std::string_view name);
+const CommandRow* find_command(std::string_view name);
 
 // True for the 19 names of the table.
 bool is_bridge_command(std::string_view name);
@@ -68,7 +68,7 @@ void dispatch(LoginApiState& state, std::string_view name, std::string_view args
 
 // The runner of every row that forwards one request: the path (with the payload's segment),
 // the body, then the shared request cycle with the endpoint's label and the row's shaper.
-void run_request(LoginApiState& state, const CommandSpec& spec, const Payload& payload,
+void run_request(LoginApiState& state, const CommandRow& command, const Payload& payload,
                  Reply reply);
 
 // The table as data: a JSON array with one object per command, {"name", "request" (null, or

@@ -152,7 +152,7 @@ TEST(Bridge, DrivesEveryCommand) {
       R"({"payload":{"methodName":"m","remember":true,"login":"l","password":"p",)"
       R"("userUuid":"u","serverUuid":"s","settings":{}}})";
   std::vector<std::string> names;
-  for (const CommandSpec& spec : command_table()) names.emplace_back(spec.name);
+  for (const CommandRow& command : command_table()) names.emplace_back(command.name);
   for (std::size_t i = 0; i < names.size(); ++i) {
     bridge.write_line("{\"id\":\"" + std::string(names[i]) + "\",\"cmd\":\"" +
                       std::string(names[i]) + "\",\"args\":" + payload + "}");

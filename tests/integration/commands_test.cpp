@@ -99,7 +99,7 @@ TEST(Commands, TheShapeTableCoversEveryCommandThatTalksToTheService) {
   std::set<std::string> covered = {"login_init", "login_set_remember"};
   for (const Shape& shape : kShapes) covered.insert(shape.command);
   std::set<std::string> names;
-  for (const CommandSpec& spec : command_table()) names.emplace(spec.name);
+  for (const CommandRow& command : command_table()) names.emplace(command.name);
   EXPECT_EQ(covered, names);
 }
 

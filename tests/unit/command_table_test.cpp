@@ -23,10 +23,10 @@ constexpr std::string_view kRegenerate = "; run scripts/command-table to regener
 
 TEST(CommandTable, HasNineteenDistinctBridgeCommands) {
   std::set<std::string_view> names;
-  for (const CommandSpec& spec : command_table()) {
-    EXPECT_TRUE(spec.name.starts_with("login_")) << spec.name;
-    EXPECT_TRUE(names.insert(spec.name).second) << spec.name << " twice";
-    EXPECT_EQ(find_command(spec.name), &spec);
+  for (const CommandRow& command : command_table()) {
+    EXPECT_TRUE(command.name.starts_with("login_")) << command.name;
+    EXPECT_TRUE(names.insert(command.name).second) << command.name << " twice";
+    EXPECT_EQ(find_command(command.name), &command);
   }
   EXPECT_EQ(names.size(), 19u);
   EXPECT_EQ(find_command("login_nothing"), nullptr);
@@ -35,36 +35,36 @@ TEST(CommandTable, HasNineteenDistinctBridgeCommands) {
 
 TEST(CommandTable, EachRowCanDoWhatItDeclares) {
   std::set<const Endpoint*> endpoints;
-  for (const CommandSpec& spec : command_table()) {
-    SCOPED_TRACE(spec.name);
-    ASSERT_NE(spec.run, nullptr);
-    EXPECT_FALSE(spec.answer.empty());
-    if (spec.endpoint != nullptr) {
-      EXPECT_TRUE(endpoints.insert(spec.endpoint).second) << "endpoint used twice";
+  for (const CommandRow& command : command_table()) {
+    SCOPED_TRACE(command.name);
+    ASSERT_NE(command.run, nullptr);
+    EXPECT_FALSE(command.answer.empty());
+    if (command.endpoint != nullptr) {
+      EXPECT_TRUE(endpoints.insert(command.endpoint).second) << "endpoint used twice";
     }
     // The shared request runner needs a request and a way to shape its answer.
-    if (spec.run == run_request) {
-      EXPECT_NE(spec.endpoint, nullptr);
-      EXPECT_NE(spec.shape_answer, nullptr);
+    if (command.run == run_request) {
+      EXPECT_NE(command.endpoint, nullptr);
+      EXPECT_NE(command.shape_answer, nullptr);
     }
     // A uuid path segment is a required text member of the command's own payload, and
     // only an endpoint whose path is a prefix takes one.
-    if (spec.path_member != nullptr) {
-      ASSERT_TRUE(spec.payload.has_value());
+    if (command.path_member != nullptr) {
+      ASSERT_TRUE(command.payload.has_value());
       bool found = false;
-      for (const PayloadMember& member : *spec.payload) {
-        found = found || member.name == spec.path_member->name;
+      for (const PayloadMember& member : *command.payload) {
+        found = found || member.name == command.path_member->name;
       }
       EXPECT_TRUE(found);
-      EXPECT_TRUE(spec.path_member->required);
-      EXPECT_EQ(spec.path_member->type, MemberType::kText);
-      EXPECT_TRUE(spec.endpoint->path.ends_with("/"));
-    } else if (spec.endpoint != nullptr) {
-      EXPECT_FALSE(spec.endpoint->path.ends_with("/"));
+      EXPECT_TRUE(command.path_member->required);
+      EXPECT_EQ(command.path_member->type, MemberType::kText);
+      EXPECT_TRUE(command.endpoint->path.ends_with("/"));
+    } else if (command.endpoint != nullptr) {
+      EXPECT_FALSE(command.endpoint->path.ends_with("/"));
     }
     // A body is made from the payload.
-    if (spec.body != nullptr) {
-      EXPECT_TRUE(spec.payload.has_value());
+    if (command.body != nullptr) {
+      EXPECT_TRUE(command.payload.has_value());
     }
   }
   // Every endpoint of the catalogue but the exit work's shutdown belongs to one command.
