@@ -1,14 +1,36 @@
-# tarnwick_add_test(<name> SOURCES ... [LIBS ...] LABELS ... TIMEOUT <seconds>)
-# One GoogleTest executable per module, registered as one CTest test.
-function(tarnwick_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+include(GoogleTest)
+
+# tarnwick_register_cases(<target> LABELS ... TIMEOUT <seconds> [ENVIRONMENT ...])
+# Registers every case of a GoogleTest executable as its own CTest test, named
+# "<target>.<Suite>.<Case>", so a failure names the case and a label filter picks cases.
+# The cases are listed after each build; their labels, time-out and environment are set by
+# a second script that CTest reads after the list, because the discovery step would split a
+# list value such as "native;concurrency" into separate arguments.
+function(tarnwick_register_cases target)
+  cmake_parse_arguments(T "" "TIMEOUT" "LABELS;ENVIRONMENT" ${ARGN})
   if(NOT T_TIMEOUT)
-    message(FATAL_ERROR "tarnwick_add_test(${name}): TIMEOUT is required")
+    message(FATAL_ERROR "tarnwick_register_cases(${target}): TIMEOUT is required")
   endif()
+  # The thread sanitizer reads only its own variable; elsewhere this has no effect.
+  list(APPEND T_ENVIRONMENT "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
+  gtest_discover_tests(${target} TEST_PREFIX "${target}." TEST_LIST ${target}_cases
+                       DISCOVERY_TIMEOUT 120)
+  set(properties "${CMAKE_CURRENT_BINARY_DIR}/${target}_case_properties.cmake")
+  file(WRITE "${properties}"
+       "if(${target}_cases)\n"
+       "  set_tests_properties(\${${target}_cases} PROPERTIES\n"
+       "    LABELS [==[${T_LABELS}]==] TIMEOUT ${T_TIMEOUT}\n"
+       "    ENVIRONMENT [==[${T_ENVIRONMENT}]==])\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties}")
+endfunction()
+
+# tarnwick_add_test(<name> SOURCES ... [LIBS ...] LABELS ... TIMEOUT <seconds> [ENVIRONMENT ...])
+# One GoogleTest executable per module, linked with the core library; each case is a test.
+function(tarnwick_add_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE tarnwick_core GTest::gtest_main ${T_LIBS})
-  add_test(NAME ${name} COMMAND ${name})
-  # The thread sanitizer reads only its own variable; elsewhere this has no effect.
-  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
+  tarnwick_register_cases(${name} LABELS ${T_LABELS} TIMEOUT ${T_TIMEOUT}
+                          ENVIRONMENT ${T_ENVIRONMENT})
 endfunction()
