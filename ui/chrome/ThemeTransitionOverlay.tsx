@@ -1,7 +1,5 @@
 // The theme-change overlay: takes over window.toggleTheme while mounted and plays a
-// growing disc with a badge around the actual flip. While the grown disc covers the window,
-// the screen beneath is not drawn: a page painted on the CPU would otherwise repaint it,
-// unseen, on every frame of the badge's pulse.
+// growing disc with a badge around the actual flip.
 import { AnimatePresence } from "motion/react";
 import * as m from "motion/react-m";
 import { useEffect, useState } from "react";
@@ -9,13 +7,8 @@ import { useEffect, useState } from "react";
 import { createThemeTransition, type TransitionRecord } from "./theme-transition";
 import { coverDiameter, useWindowSize } from "./use-window-size";
 
-export const COVERED_CLASS = "theme-transition-covering";
-
 export function ThemeTransitionOverlay() {
   const [record, setRecord] = useState<TransitionRecord | null>(null);
-  // The id of the record whose disc has finished growing.
-  const [coveredBy, setCoveredBy] = useState<string | null>(null);
-  const covering = record !== null && coveredBy === record.id;
   const diameter = coverDiameter(useWindowSize(), 2, 120, 2800);
 
   useEffect(() => {
@@ -31,13 +24,6 @@ export function ThemeTransitionOverlay() {
       window.toggleTheme = previous;
     };
   }, []);
-
-  // Set on the document root, not on the overlay: an exiting overlay keeps its last
-  // attributes, and the screen must show again as soon as the overlay starts to fade.
-  useEffect(() => {
-    document.documentElement.classList.toggle(COVERED_CLASS, covering);
-    return () => document.documentElement.classList.remove(COVERED_CLASS);
-  }, [covering]);
 
   const tone = record?.willBeDark ? "dark" : "light";
   return (
@@ -57,7 +43,6 @@ export function ThemeTransitionOverlay() {
             animate={{ scale: 1 }}
             exit={{ scale: 1.08 }}
             transition={{ duration: 0.6, ease: [0.4, 0, 0.2, 1] }}
-            onAnimationComplete={() => setCoveredBy(record.id)}
           />
           <m.div
             className="theme-transition__badge crisp-anim"

@@ -71,48 +71,6 @@ describe("window chrome in the browser", () => {
     expect(await page.evaluate(() => document.documentElement.classList.contains("dark"))).toBe(false);
   });
 
-  test("the screen beneath is not drawn while the grown disc covers it, keeps the focus, and shows again as the overlay fades", async () => {
-    const page = await gatePage();
-    // Each change of the root's classes, as the screen and the overlay stand at that moment.
-    await page.evaluate(() => {
-      const records: object[] = [];
-      (window as unknown as { coverRecords: object[] }).coverRecords = records;
-      new MutationObserver(() =>
-        records.push({
-          covering: document.documentElement.classList.contains("theme-transition-covering"),
-          overlay: document.querySelector(".theme-transition") !== null,
-          screen: getComputedStyle(document.querySelector(".window-frame__main")!).opacity,
-          titleBar: getComputedStyle(document.querySelector(".window-frame__titlebar")!).opacity,
-          focused: document.activeElement?.className ?? null,
-        }),
-      ).observe(document.documentElement, { attributes: true, attributeFilter: ["class"] });
-      (document.querySelector(".login-gate__form input") as HTMLInputElement).focus();
-      window.toggleTheme!();
-    });
-    // The disc's growth is finished at once, so a slow machine cannot end the overlay first.
-    await expect
-      .poll(() =>
-        page.evaluate(() => {
-          document.querySelectorAll(".theme-transition__disc").forEach((disc) => disc.getAnimations().forEach((a) => a.finish()));
-          return document.documentElement.classList.contains("theme-transition-covering");
-        }),
-        { timeout: 20000, interval: 20 },
-      )
-      .toBe(true);
-    await page.locator(".theme-transition").waitFor({ state: "detached" });
-    const records = await page.evaluate(
-      () => (window as unknown as { coverRecords: { covering: boolean; focused: string | null }[] }).coverRecords,
-    );
-    const changes = records.filter((record, i) => i === 0 || record.covering !== records[i - 1].covering);
-    const field = records[0].focused;
-    expect(field).toBeTruthy();
-    expect(changes.filter((record) => record.covering || changes.indexOf(record) > 0)).toEqual([
-      { covering: true, overlay: true, screen: "0", titleBar: "0", focused: field },
-      // The overlay has begun to fade: the screen is drawn again beneath it.
-      { covering: false, overlay: true, screen: "1", titleBar: "1", focused: field },
-    ]);
-  });
-
   test.each([
     [false, true],
     [true, false],
