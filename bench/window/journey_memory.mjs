@@ -95,6 +95,8 @@ async function journeyOnce(runIndex) {
       if (i === 1) await during("profileSwitch", click);
       else await click();
     }
+    // Where the growth comes from: the same figure after each part of the journey.
+    const stages = { afterRegistry: memoryFigure(session.pid()) };
     await during("sectors", () => player.click(SELECT.continueToSectors));
     await onScreen(player, SCREEN.sectors.caption);
     await player.click(PICK.route);
@@ -107,6 +109,7 @@ async function journeyOnce(runIndex) {
     }
     await player.click(SELECT.back);
     await onScreen(player, SCREEN.cockpit.caption);
+    stages.atCockpit = memoryFigure(session.pid());
     await during("progress", () => player.click(SELECT.play));
     await onScreen(player, SCREEN.journal.caption);
     await during("journal", async () => {});
@@ -118,15 +121,18 @@ async function journeyOnce(runIndex) {
       "the game to end",
       120000,
     );
+    stages.journalEnd = memoryFigure(session.pid());
     await player.click(SELECT.back);
     await onScreen(player, SCREEN.cockpit.caption);
     await sleep(SETTLE_MS);
     const afterJourney = memoryFigure(session.pid());
     console.log(
-      `run ${runIndex + 1}: gate ${atGate.pssMb} MB PSS, after the journey ${afterJourney.pssMb} MB PSS, ` +
+      `run ${runIndex + 1}: gate ${atGate.pssMb} MB PSS, ` +
+        Object.entries(stages).map(([name, m]) => `${name} ${m.pssMb}`).join(", ") +
+        `, after the journey ${afterJourney.pssMb} MB PSS, ` +
         `fps ${Object.entries(frames).map(([name, f]) => `${name} ${f.fps}`).join(", ")}`,
     );
-    return { atGate, afterJourney, frames };
+    return { atGate, stages, afterJourney, frames };
   } finally {
     await session.stop();
     session.cleanup();
