@@ -7,16 +7,6 @@
 namespace tarnwick {
 namespace {
 
-// The parser's messages start with "[json.exception.parse_error.101] "; the tag says
-// nothing to a reader.
-std::string without_exception_tag(std::string_view message) {
-  if (!message.empty() && message.front() == '[') {
-    const auto end = message.find("] ");
-    if (end != std::string_view::npos) message.remove_prefix(end + 2);
-  }
-  return std::string(message);
-}
-
 // Builds one value's tree from parser events, up to kMaxTreeDepth levels (deeper input
 // only marks it as too deep), and notes the members repeated directly inside the root
 // object's `payload` object.

@@ -6,17 +6,6 @@
 namespace tarnwick {
 namespace {
 
-// The parser's messages start with "[json.exception.parse_error.101] "; the tag says
-// nothing to a reader.
-std::string without_exception_tag(const char* what) {
-  std::string_view message(what);
-  if (!message.empty() && message.front() == '[') {
-    const auto end = message.find("] ");
-    if (end != std::string_view::npos) message.remove_prefix(end + 2);
-  }
-  return std::string(message);
-}
-
 // SAX consumer that only validates: it tracks the nesting depth and keeps the first fault.
 class CheckingSax {
  public:
@@ -111,6 +100,14 @@ bool literal_spells(std::string_view literal, std::string_view name) {
 }
 
 }  // namespace
+
+std::string without_exception_tag(std::string_view message) {
+  if (!message.empty() && message.front() == '[') {
+    const auto end = message.find("] ");
+    if (end != std::string_view::npos) message.remove_prefix(end + 2);
+  }
+  return std::string(message);
+}
 
 std::optional<std::string_view> object_member_text(std::string_view document,
                                                    std::string_view name) {

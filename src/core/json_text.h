@@ -58,4 +58,8 @@ std::string quote_json(std::string_view text);
 // How a value appears in an error text: "integer `5`", "string \"abc\"", "null", "map"...
 std::string describe_json_value(const Json& value);
 
+// A parser exception's message without its "[json.exception.parse_error.101] " tag, which
+// says nothing to a reader.
+std::string without_exception_tag(std::string_view message);
+
 }  // namespace tarnwick

@@ -2,8 +2,9 @@
 // `tarnwick-bridge --describe`; the native unit test command_table_test keeps it equal to
 // the table). Every wrapper is called and what it sends is checked: the command's name,
 // and the members of its `payload` with their types.
-import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, test } from "vitest";
 
+import { installScriptedBridge, type RecordedCall } from "../tests/scripted-bridge";
 import table from "./command-table.json";
 import { commands, type Commands } from "./commands";
 
@@ -37,16 +38,13 @@ const calls: { [K in keyof Commands]: Parameters<Commands[K]>[] } = {
 // never sends this one; it has no wrapper.
 const notSentByThePage = ["login_fetch_profiles"];
 
-type Invoke = (cmd: string, args: Record<string, unknown>) => Promise<unknown>;
-const bridgeHolder = window as unknown as { __VANTR_INTERNALS__?: { invoke: Invoke } };
-let invoke: ReturnType<typeof vi.fn<Invoke>>;
+let bridgeCalls: RecordedCall[];
 
 beforeEach(() => {
-  invoke = vi.fn<Invoke>(() => Promise.resolve(null));
-  bridgeHolder.__VANTR_INTERNALS__ = { invoke };
+  bridgeCalls = installScriptedBridge({});
 });
 afterEach(() => {
-  delete bridgeHolder.__VANTR_INTERNALS__;
+  delete (window as unknown as { __VANTR_INTERNALS__?: unknown }).__VANTR_INTERNALS__;
 });
 
 // How a sent member breaks its row's declaration, or null when it keeps it.
@@ -63,11 +61,11 @@ function memberFault(member: Member, sent: Record<string, unknown>): string | nu
 
 // What one call sends: the command's name and its arguments.
 async function sent(wrapper: keyof Commands, args: unknown[]) {
-  invoke.mockClear();
+  const before = bridgeCalls.length;
   await (commands[wrapper] as (...a: unknown[]) => Promise<unknown>)(...args);
-  expect(invoke).toHaveBeenCalledTimes(1);
-  const [name, sentArgs] = invoke.mock.calls[0];
-  return { name, args: JSON.parse(JSON.stringify(sentArgs)) as Record<string, unknown> };
+  expect(bridgeCalls).toHaveLength(before + 1);
+  const { cmd, args: sentArgs } = bridgeCalls[before];
+  return { name: cmd, args: JSON.parse(JSON.stringify(sentArgs)) as Record<string, unknown> };
 }
 
 describe("command wrappers against the native command table", () => {
