@@ -1,10 +1,11 @@
 // Sixty profile switches in the citizen registry of the real window, against the
-// development service. Every switch rebuilds the passport card and with it a 3D skin
-// viewer on its own WebGL context. WebKit keeps at most 16 contexts alive and silently
-// loses the oldest one when a 17th is made (nothing reaches standard error: it only
-// tells the page's console), so a viewer that is not released shows up as contexts the
-// page never let go of, lost by WebKit instead. Script injected before the clicks wraps
-// getContext and WEBGL_lose_context to tell the two kinds of loss apart.
+// development service. Every switch rebuilds the passport card; the new card's preview
+// takes the skin viewer the old card handed back, so the page keeps one viewer (and one
+// WebGL context) however often a player switches. WebKit keeps several megabytes for
+// every viewer ever made, and past 16 live contexts silently loses the oldest one
+// (nothing reaches standard error: it only tells the page's console). Script injected
+// before the clicks wraps getContext and WEBGL_lose_context to count the contexts made
+// and to tell a loss the page asked for from one WebKit forced.
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync } from "node:fs";
 import path from "node:path";
@@ -64,11 +65,7 @@ const WATCH_CONTEXTS = `
 
 const WATCHED = `
   const watch = window.__webgl;
-  const leaked = watch.contexts
-    .map((entry, index) => ({ index, gone: !entry.canvas.isConnected, released: entry.released }))
-    .filter((entry) => entry.gone && !entry.released)
-    .map((entry) => entry.index);
-  return { made: watch.contexts.length, leaked, forcedLosses: watch.forcedLosses,
+  return { made: watch.contexts.length, forcedLosses: watch.forcedLosses,
            released: watch.contexts.filter((entry) => entry.released).length };`;
 
 const home = makeTempDir("profile-switches");
@@ -82,7 +79,7 @@ after(async () => {
   await removeTree(home);
 });
 
-test(`${SWITCHES} profile switches release every skin viewer's WebGL context`, { timeout: 540000 }, async () => {
+test(`${SWITCHES} profile switches keep one skin viewer and its WebGL context`, { timeout: 540000 }, async () => {
   mkdirSync(path.join(home, "cache"));
   service = await DevService.start({ stateDir: path.join(home, "service-state"), timeScale: 1 });
   session = await LauncherSession.start({
@@ -98,32 +95,30 @@ test(`${SWITCHES} profile switches release every skin viewer's WebGL context`, {
 
   for (let click = 0; click < SWITCHES; click += 1) {
     const wanted = (click + 1) % names.length;
-    const before = await player.script("return window.__webgl.contexts.length");
     await player.click(".profile-citizen", { text: names[wanted] });
-    // The card of the picked profile, with a new viewer on a new context.
+    // The card of the picked profile, with the preview in it.
     await player.waitFor(
       () =>
         player.script(
-          `const [wanted, before] = arguments;
+          `const [wanted, title, preview] = arguments;
            const pressed = [...document.querySelectorAll(".profile-citizen")].map((e) => e.getAttribute("aria-pressed"));
-           return pressed[wanted] === "true" && window.__webgl.contexts.length > before;`,
-          [wanted, before],
+           const card = document.querySelector(".profile-passport__card");
+           return pressed[wanted] === "true" &&
+             card?.querySelector(".profile-identity__title")?.getAttribute("aria-label") === title &&
+             card.querySelector(preview) !== null;`,
+          [wanted, names[wanted], PREVIEW],
         ),
-      `switch ${click + 1} to ${names[wanted]} with a new viewer`,
+      `switch ${click + 1} to ${names[wanted]} with its preview`,
     );
   }
   await player.settled();
 
   const watched = await player.script(WATCHED);
-  process.stdout.write(`# WebGL contexts made: ${watched.made}, still held: ${watched.made - watched.released}\n`);
-  assert.ok(watched.made > SWITCHES, `a context per switch: ${watched.made} made`);
-  // Contexts (by order made) of cards that left without releasing them, and contexts
-  // that WebKit took away.
-  assert.deepEqual(
-    { leaked: watched.leaked, forcedLosses: watched.forcedLosses },
-    { leaked: [], forcedLosses: [] },
-    "every context of a card that left was released by the page, none lost otherwise",
-  );
+  process.stdout.write(`# WebGL contexts made: ${watched.made}, released: ${watched.released}\n`);
+  // One viewer serves every card; a second one may exist only if a card took its viewer
+  // before the old card handed one back.
+  assert.ok(watched.made >= 1 && watched.made <= 2, `${watched.made} contexts for ${SWITCHES} switches`);
+  assert.deepEqual(watched.forcedLosses, [], "no context lost without the page asking");
 
   // The last pick's preview is alive: its context is not lost and it keeps drawing.
   const live = await player.script(

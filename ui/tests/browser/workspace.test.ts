@@ -231,23 +231,20 @@ describe("workspace in the browser", () => {
   });
 
   // The software WebGL renderer is slow on a busy machine, hence the longer time-out.
-  test("every change of the highlighted profile makes a new viewer and releases the old", { timeout: 150_000 }, async () => {
+  test("every change of the highlighted profile shows the picked skin on the one viewer", { timeout: 150_000 }, async () => {
     const preview = page.getByTestId("skin-preview");
-    const before = (await webgl()).made;
+    await preview.evaluate((canvas) => ((canvas as HTMLCanvasElement & { first?: boolean }).first = true));
+    const before = await webgl();
     for (const name of ["Борис", "SCOUT", "Борис", "Ада"]) {
       const citizen = page.locator(".profile-citizen", { hasText: new RegExp(name, "i") });
       await citizen.click();
       await expect.poll(() => citizen.getAttribute("aria-pressed")).toBe("true");
+      // SCOUT has no skin: its card shows the person icon and no preview.
+      await expect.poll(() => preview.count()).toBe(name === "SCOUT" ? 0 : 1);
     }
-    await preview.waitFor();
-    await expect.poll(async () => {
-      const { made, lost } = await webgl();
-      return made - lost;
-    }).toBe(1);
-    // A card removed before the viewer library arrived never makes a context, so how
-    // many were made depends on the renderer's speed; that new ones were made and every
-    // old one was released does not.
-    expect((await webgl()).made).toBeGreaterThan(before);
+    // The card built last shows the same canvas, on the same context, as the first one.
+    expect(await preview.evaluate((canvas) => (canvas as HTMLCanvasElement & { first?: boolean }).first)).toBe(true);
+    expect(await webgl()).toEqual(before);
   });
 
   test("sector list and cockpit", async () => {

@@ -1,6 +1,6 @@
 // The passport and protocol cards of the highlighted profile. The registry keys both by
-// the profile id, so a new highlight rebuilds them: typing restarts and a new viewer is
-// made (the old one is released with its card).
+// the profile id, so a new highlight rebuilds them: typing restarts and the new card's
+// preview takes the viewer the old card handed back, posed afresh.
 import { User } from "lucide-react";
 import { useReducedMotion } from "motion/react";
 import type { SkinViewer } from "skinview3d";
@@ -13,7 +13,7 @@ import { poseViewer } from "./walking-pose";
 
 export function PassportCard({ profile }: { profile: ProfileEntry }) {
   const skin = profileSkin(profile);
-  // Read when the viewer is made; a card is rebuilt on every change of highlight.
+  // Read when the viewer is posed; a card is rebuilt on every change of highlight.
   const reducedMotion = useReducedMotion() === true;
   const onViewerReady = (viewer: SkinViewer) => void poseViewer(viewer, reducedMotion);
   return (

@@ -1,9 +1,9 @@
-// A live 3D player model for a skin and an optional cape. One viewer per mounted
-// preview; removing the preview releases the viewer and its WebGL context.
+// A live 3D player model for a skin and an optional cape. The preview borrows a viewer
+// from the page's pool while mounted and shows the viewer's own canvas in its place.
 import { useEffect, useRef } from "react";
 import type { SkinViewer } from "skinview3d";
 
-import { SkinPreviewController, createSkinViewer } from "./skin-preview-controller";
+import { SkinPreviewController, ViewerPool, createSkinViewer } from "./skin-preview-controller";
 
 export type SkinPreviewProps = {
   skinUrl?: string;
@@ -14,17 +14,24 @@ export type SkinPreviewProps = {
   className?: string;
 };
 
+const pagePool = new ViewerPool<SkinViewer>();
+
 export function SkinPreview({ skinUrl = "", capeUrl = "", width, height, onReady, className }: SkinPreviewProps) {
-  const canvas = useRef<HTMLCanvasElement>(null);
+  const host = useRef<HTMLSpanElement>(null);
   const controller = useRef<SkinPreviewController<SkinViewer> | null>(null);
-  const latest = useRef({ skinUrl, capeUrl, width, height, onReady });
-  latest.current = { skinUrl, capeUrl, width, height, onReady };
+  const latest = useRef({ skinUrl, capeUrl, width, height, onReady, className });
+  latest.current = { skinUrl, capeUrl, width, height, onReady, className };
 
   useEffect(() => {
-    const { onReady: ready, ...options } = latest.current;
-    const created = new SkinPreviewController(canvas.current!, options, createSkinViewer);
+    const { onReady: ready, className: canvasClass, ...options } = latest.current;
+    const created = new SkinPreviewController(host.current!, options, createSkinViewer, pagePool);
     controller.current = created;
-    created.start(ready).catch(() => {});
+    const shown = (viewer: SkinViewer, canvas: HTMLCanvasElement) => {
+      canvas.className = canvasClass ?? "";
+      canvas.dataset.testid = "skin-preview";
+      ready?.(viewer, canvas);
+    };
+    created.start(shown).catch(() => {});
     return () => {
       created.dispose();
       controller.current = null;
@@ -35,5 +42,5 @@ export function SkinPreview({ skinUrl = "", capeUrl = "", width, height, onReady
     controller.current?.update({ skinUrl, capeUrl, width, height });
   }, [skinUrl, capeUrl, width, height]);
 
-  return <canvas ref={canvas} className={className} data-testid="skin-preview" />;
+  return <span ref={host} className="skin-preview-host" />;
 }
