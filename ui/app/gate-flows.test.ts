@@ -145,18 +145,44 @@ describe("boot sequence", () => {
     expect(h.state()).toMatchObject({ methods: [], methodName: "", scene: "login" });
   });
 
-  test.each([
-    ["login_init", ["login_set_remember", "login_init"]],
-    ["login_get_methods", ["login_set_remember", "login_init", "login_get_methods"]],
-  ])("a failing %s ends on the gate with the failure text", async (failing, expectedCalls) => {
+  test.each(["login_init", "login_get_methods"])("a failing %s ends on the gate with the failure text", async (failing) => {
     const h = harness({
       script: { login_get_methods: ok(METHODS), [failing]: fail("rest request failed: connection refused") },
       remembered: STORED,
     });
     await bootTerminal(h.deps);
-    expect(names(h.calls)).toEqual(expectedCalls);
+    // The three boot calls leave together; nothing follows a failure.
+    expect(names(h.calls)).toEqual(["login_set_remember", "login_init", "login_get_methods"]);
     expect(h.state().error).toBe("Сбой инициализации терминала: rest request failed: connection refused");
-    expect(h.state().scene).toBe("login");
+    expect(h.state()).toMatchObject({ scene: "login", methods: [] });
+  });
+
+  test("the three boot calls leave before any of them is answered, in order", async () => {
+    const h = harness({ script: { login_get_methods: ok(METHODS) } });
+    const sent: string[] = [];
+    let answer!: () => void;
+    const held = new Promise<void>((resolve) => (answer = resolve));
+    const api = h.deps.api;
+    const hold =
+      <A extends unknown[], R>(name: string, call: (...args: A) => Promise<R>) =>
+      async (...args: A) => {
+        sent.push(name);
+        await held;
+        return call(...args);
+      };
+    h.deps.api = {
+      ...api,
+      setRemember: hold("login_set_remember", api.setRemember),
+      loginInit: hold("login_init", api.loginInit),
+      getMethods: hold("login_get_methods", api.getMethods),
+    };
+    const booted = bootTerminal(h.deps);
+    // Every answer is held back: a boot that waited for one would never send the next.
+    await vi.waitFor(() => expect(sent).toHaveLength(3));
+    expect(sent).toEqual(["login_set_remember", "login_init", "login_get_methods"]);
+    answer();
+    await booted;
+    expect(h.state()).toMatchObject({ scene: "login", methodName: "std", error: "" });
   });
 
   test("a failing remember flag does not stop the boot", async () => {

@@ -116,17 +116,26 @@ export async function bootTerminal(deps: FlowDeps): Promise<void> {
   port.set({ scene: "boot", error: "" });
   const remembered = await deps.remember.load();
   port.set({ remember: remembered.remember });
+  // The three calls leave together and the native side runs them in the order sent. The
+  // page's first render holds the main thread for a few hundred milliseconds; waiting
+  // for each answer before sending the next put the service's first request behind it.
   // Only records a flag natively; the boot goes on whatever it answers.
-  await api.setRemember(remembered.remember).catch(ignore);
+  const flagged = api.setRemember(remembered.remember).catch(ignore);
+  const initialized = api.loginInit();
+  const methodsAnswer = api.getMethods();
+  // Read in turn below; a methods answer after a failed login_init is not read at all.
+  initialized.catch(ignore);
+  methodsAnswer.catch(ignore);
+  await flagged;
   port.set({ login: remembered.login, password: remembered.password, methodName: remembered.methodName });
   port.set({ rememberHydrated: true });
 
   let effectiveMethod: string;
   try {
     port.set({ bootMessage: BOOT_CAPTIONS.sync });
-    await api.loginInit();
+    await initialized;
     port.set({ bootMessage: BOOT_CAPTIONS.methods });
-    const answer = await api.getMethods();
+    const answer = await methodsAnswer;
     const methods = Array.isArray(answer) ? answer : [];
     port.set({ methods: methods as AuthMethod[] });
     effectiveMethod = pickEffectiveMethod(remembered.methodName, methods);
