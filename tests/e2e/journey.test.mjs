@@ -312,6 +312,11 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
       "the second profile to be picked",
     );
     await player.find(preview);
+    // The picture once the protocol lines have finished typing.
+    await player.waitFor(
+      () => player.script(`return document.body.textContent.includes("маршрут открыт")`),
+      "the protocol lines to be typed",
+    );
     await record("registry");
     await player.click(SELECT.continueToSectors);
     await player.screen(SCREEN.sectors);

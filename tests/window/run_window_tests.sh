@@ -9,11 +9,12 @@ set -eu
 test_file=$1
 here=$(cd "$(dirname "$0")" && pwd)
 # Xvfb keeps its screen in a file (-fbdir), so tests can picture the window as a player
-# sees it, from outside the program.
+# sees it, from outside the program; without the pointer, which Xvfb draws into that file
+# at the centre of the screen.
 screen_dir=$(mktemp -d)
 export TARNWICK_FRAMEBUFFER="$screen_dir/Xvfb_screen0"
 status=0
-xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp -fbdir $screen_dir" \
+xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp -nocursor -fbdir $screen_dir" \
   dbus-run-session --config-file="$here/session-bus.conf" -- sh -c '
   xcompmgr -n >/dev/null 2>&1 &
   compositor=$!

@@ -4,7 +4,9 @@ import * as m from "motion/react-m";
 import { ArrowLeft, Minus, X } from "lucide-react";
 import { useRef, type PointerEvent, type ReactNode, type RefObject } from "react";
 
+import { paintScanlines, paintWindowGround } from "../components/backdrops";
 import { Button } from "../components/Button";
+import { PaintedLayer } from "../components/PaintedLayer";
 import { closeWindow, minimizeWindow, shouldStartDrag, startWindowDrag } from "./window-commands";
 
 export type WindowFrameProps = {
@@ -33,6 +35,7 @@ export function WindowFrame({
 
   return (
     <div className="WindowFrame scanlines window-frame">
+      <PaintedLayer className="window-ground" paint={paintWindowGround} />
       <m.header
         className="window-frame__titlebar"
         onPointerDown={onTitlePress}
@@ -80,6 +83,7 @@ export function WindowFrame({
       </m.header>
       <main className="window-frame__main">{children}</main>
       {overlay ? <div className="window-frame__overlay">{overlay}</div> : null}
+      <PaintedLayer className="scanlines__layer" paint={paintScanlines} />
     </div>
   );
 }

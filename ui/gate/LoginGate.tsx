@@ -7,8 +7,10 @@ import { Globe, KeyRound, RadioTower } from "lucide-react";
 import type { FormEvent } from "react";
 
 import { ActionTile } from "../components/ActionTile";
+import { paintGateBackdrop } from "../components/backdrops";
 import { Input } from "../components/Input";
 import { Label } from "../components/Label";
+import { PaintedLayer } from "../components/PaintedLayer";
 import { PrimaryLaunchButton } from "../components/PrimaryLaunchButton";
 import { Select } from "../components/Select";
 import { StaggeredField } from "../components/StaggeredField";
@@ -45,7 +47,7 @@ export function LoginGate(props: LoginGateProps) {
 
   return (
     <div className="login-gate">
-      <div className="login-gate__backdrop" aria-hidden="true" />
+      <PaintedLayer className="login-gate__backdrop" paint={paintGateBackdrop} />
       <section className="login-gate__identity">
         <div className="login-gate__hero">
           <div className="ops-kicker">KPP://TARNWICK</div>
