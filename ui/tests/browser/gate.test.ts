@@ -71,12 +71,13 @@ const preloaderGone = () => page.locator(".preloader").waitFor({ state: "detache
 
 describe("login gate in the browser", () => {
   test("the boot shows its captions and ends on the gate with the first method preselected", async () => {
-    // The boot starts before the page's first render, so each answer is held long enough
-    // for a loaded machine to draw the caption that waits for it.
+    // The boot starts before the page's first render and sends its calls together, so
+    // each answer is held long enough, counted from that start, for a loaded machine to
+    // draw the caption that waits for it.
     await open({
       ...BASE,
       login_init: ok(null, 1500),
-      login_get_methods: ok(METHODS, 1500),
+      login_get_methods: ok(METHODS, 3000),
     });
     await page.getByText("Синхронизация с runtime API…").waitFor();
     await page.getByText("Загрузка протоколов авторизации…").waitFor();
