@@ -23,8 +23,11 @@ export function PaintedLayer({ paint, className }: { paint: Painter; className: 
       g.setTransform(scale, 0, 0, scale, 0, 0);
       paint(g, width, height);
     };
-    draw();
-    if (typeof ResizeObserver !== "function") return;
+    if (typeof ResizeObserver !== "function") {
+      draw();
+      return;
+    }
+    // The observer also reports the first size, before that frame is painted.
     const observer = new ResizeObserver(draw);
     observer.observe(element);
     return () => observer.disconnect();

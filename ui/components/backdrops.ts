@@ -6,10 +6,14 @@ export type Painter = (g: CanvasRenderingContext2D, width: number, height: numbe
 
 type Rgb = readonly [number, number, number];
 
-// A radial gradient from `rgb` at `alpha` in the centre to fully transparent at `stop`
-// (a share of the radius), stretched vertically by `stretch` into an ellipse.
+type Box = { width: number; height: number };
+
+// Fills `box` with a radial gradient from `rgb` at `alpha` in the centre to fully
+// transparent at `stop` (a share of the radius), stretched vertically by `stretch` into an
+// ellipse.
 function radial(
   g: CanvasRenderingContext2D,
+  box: Box,
   centre: { x: number; y: number },
   radius: number,
   stretch: number,
@@ -18,7 +22,6 @@ function radial(
   stop: number,
 ): void {
   const colour = (a: number) => `rgba(${rgb.join(", ")}, ${a})`;
-  const { width, height } = g.canvas;
   g.save();
   g.translate(centre.x, centre.y);
   g.scale(1, stretch);
@@ -27,7 +30,8 @@ function radial(
   // Fading to the same colour at no alpha, as CSS does in premultiplied space.
   gradient.addColorStop(stop, colour(0));
   g.fillStyle = gradient;
-  g.fillRect(-centre.x - width, (-centre.y - height) / stretch, 3 * width, (3 * height) / stretch);
+  // The box, in the stretched coordinates the gradient is drawn in.
+  g.fillRect(-centre.x, -centre.y / stretch, box.width, box.height / stretch);
   g.restore();
 }
 
@@ -62,7 +66,7 @@ export const paintScanlines: Painter = (g, width, height) => {
   // A farthest-corner ellipse keeps the closest-side ratio and passes through the corner.
   const rx = (Math.SQRT2 * width) / 2;
   const ry = Math.SQRT2 * height;
-  radial(g, { x: width / 2, y: 0 }, rx, ry / rx, [83, 199, 216], 0.12, 0.6);
+  radial(g, { width, height }, { x: width / 2, y: 0 }, rx, ry / rx, [83, 199, 216], 0.12, 0.6);
   lines(g, "rows", 4, "rgba(255, 255, 255, 0.025)", width, height);
 };
 
@@ -76,7 +80,7 @@ export const paintGateBackdrop: Painter = (g, width, height) => {
   lines(g, "columns", 36, grid, width, height);
   lines(g, "rows", 36, grid, width, height);
   const glow = (x: number, y: number, rgb: Rgb, alpha: number, stop: number) =>
-    radial(g, { x, y }, farthestCorner(x, y, width, height), 1, rgb, alpha, stop);
+    radial(g, { width, height }, { x, y }, farthestCorner(x, y, width, height), 1, rgb, alpha, stop);
   glow(0.86 * width, 0.18 * height, [52, 211, 153], 0.1, 0.4);
   glow(0.18 * width, 0.18 * height, [83, 199, 216], 0.14, 0.42);
 };
