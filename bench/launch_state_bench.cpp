@@ -1,12 +1,14 @@
 // The native half of one launch-state poll with a growing log: the service's answer judged
 // and passed through as text (validated without a tree), against parsing it into a tree
-// and dumping it again. Both end with the envelope the bridge hands to the page.
+// and dumping it again. Both end with the envelope the bridge hands to the page. Then the
+// page's own polls: the answer relayed against the log the page holds (20 lines added).
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "core/json_text.h"
 #include "host_logic/bridge_protocol.h"
+#include "login_api/launch_log.h"
 #include "login_api/rest_api.h"
 #include "login_api/transport.h"
 #include "support/launch_state_text.h"
@@ -65,6 +67,42 @@ void BM_LaunchStateParseDump(benchmark::State& bench) {
   run_poll(bench, parse_and_dump);
 }
 BENCHMARK(BM_LaunchStateParseDump)
+    ->ArgName("log_lines")
+    ->Arg(100)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+
+// A poll that names the log the page holds, 20 lines after the last: judged, relayed (only
+// the new entries kept), enveloped. Each iteration relays the held answer first, so that
+// every measured poll finds the page holding the list before it.
+void BM_LaunchStateRelayed(benchmark::State& bench) {
+  const HttpRequest request{kEndpoint.method, "http://127.0.0.1:8080/api/runtime/launch/state",
+                            std::nullopt};
+  const HttpResult held = answer_with(tarnwick::bench::launch_state_text(bench.range(0)));
+  const HttpResult grown = answer_with(tarnwick::bench::launch_state_text(bench.range(0) + 20));
+  tarnwick::LaunchLogRelay relay;
+  std::uint64_t versions = 0;  // the relay numbers its answers 1, 2, ...
+  std::size_t relayed_bytes = 0;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    Outcome first =
+        tarnwick::judge_response(request, held, kEndpoint.label, tarnwick::decode_any_json);
+    relay.relay(first.json(), std::nullopt);
+    const std::string version = std::to_string(++versions);
+    bench.ResumeTiming();
+    Outcome outcome =
+        tarnwick::judge_response(request, grown, kEndpoint.label, tarnwick::decode_any_json);
+    std::string envelope = tarnwick::reply_envelope(
+        Outcome::value(relay.relay(outcome.json(), std::string_view(version))));
+    ++versions;
+    relayed_bytes = envelope.size();
+    benchmark::DoNotOptimize(envelope.data());
+  }
+  bench.counters["answer_bytes"] = static_cast<double>(grown.body.size());
+  bench.counters["relayed_bytes"] = static_cast<double>(relayed_bytes);
+}
+BENCHMARK(BM_LaunchStateRelayed)
     ->ArgName("log_lines")
     ->Arg(100)
     ->Arg(10000)

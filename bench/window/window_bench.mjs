@@ -15,7 +15,9 @@
 //    of 10 calls (the page's clock has 1 ms steps);
 //  - a flag command (login_set_remember) from page script while 256 requests hang;
 //  - one launch-state poll with 100 / 10 000 / 100 000 log lines as the page receives it,
-//    against JSON.parse of the same text in the same page; and the same for the baseline
+//    against JSON.parse of the same text in the same page: the page's polls (it names the
+//    log it holds, and the log has grown by 20 lines) and a poll of the whole log (what a
+//    page that holds nothing gets); and the same for the baseline
 //    handing the 100 000-line text straight from its message handler (WebKit's own cost).
 // Needs an X display (scripts/bench runs it under xvfb-run).
 //   node window_bench.mjs --launcher PATH --baseline PATH [--driven-launcher PATH]
@@ -344,37 +346,56 @@ async function launcherPageFigures(peer) {
     });
     peer.releaseHeld();
 
+    // Each size twice, as the page polls: the whole log (the first poll of a page, which
+    // holds nothing yet), then polls that name the log the page holds while the service's
+    // log grows by GROWTH lines between polls (a busy launch logs about that many in
+    // 450 ms), joined as the page joins them. Each poll is held against JSON.parse of the
+    // whole state it stands for.
+    const GROWTH = 20;
     const launchState = [];
     for (const lines of LOG_SIZES) {
-      peer.launchState = launchStateText(lines);
       const polls = lines >= 100000 ? 7 : 15;
-      const figures = { poll: [], parse: [], bytes: 0 };
+      const figures = { whole: [], poll: [], parse: [], bytes: 0 };
       // One poll per driver request: a request to the driver must end within 20 s.
-      for (let i = 0; i < polls; i += 1) {
+      for (let i = 0; i <= polls * 2; i += 1) {
+        const whole = i % 2 === 0;
+        peer.launchState = launchStateText(lines + (whole ? 0 : GROWTH));
         const one = await session.command("POST", "/execute/async", {
-          script: `const [done] = arguments;
+          script: `const [whole, done] = arguments;
             (async () => {
+              const held = whole ? null : window.__benchHeldLog;
               const start = performance.now();
-              const state = await window.__VANTR_INTERNALS__.invoke("login_get_launch_state", {});
+              const answer = await window.__VANTR_INTERNALS__.invoke("login_get_launch_state",
+                { payload: { logsHeld: held ? held.version : "" } });
+              const logs = answer.logsAppend ? held.logs.concat(answer.state.logs) : answer.state.logs;
+              const state = { ...answer.state, logs };
               const poll = performance.now() - start;
+              window.__benchHeldLog = { version: answer.logsVersion, logs };
               const text = JSON.stringify(state);
               const parseStart = performance.now();
               JSON.parse(text);
-              return { poll, parse: performance.now() - parseStart, bytes: text.length };
+              return { poll, parse: performance.now() - parseStart, bytes: text.length,
+                       lines: logs.length, appended: answer.logsAppend };
             })().then(done, (e) => done({ error: String(e) }));`,
-          args: [],
+          args: [whole],
         });
         if (one.error) throw new Error(`launch-state poll failed: ${one.error}`);
-        figures.poll.push(one.poll);
-        figures.parse.push(one.parse);
+        if (one.appended === whole || one.lines !== lines + (whole ? 0 : GROWTH)) {
+          throw new Error(`launch-state poll joined wrongly: ${JSON.stringify(one)}`);
+        }
+        if (i === 0) continue; // the first whole poll: nothing held before it, warms up
+        (whole ? figures.whole : figures.poll).push(one.poll);
+        if (!whole) figures.parse.push(one.parse);
         figures.bytes = one.bytes;
       }
       launchState.push({
         lines,
         chars: figures.bytes,
         pollMs: round(median(figures.poll), 3),
+        wholePollMs: round(median(figures.whole), 3),
         parseMs: round(median(figures.parse), 3),
         ratio: round(median(figures.poll) / median(figures.parse), 2),
+        wholeRatio: round(median(figures.whole) / median(figures.parse), 2),
       });
     }
     return {

@@ -31,6 +31,28 @@ std::string server_settings_body_of(const Payload& p) {
 
 constexpr std::string_view kAnswerUnchanged = "the service's answer, unchanged";
 
+// With `logsHeld` (the page's polls), the answer goes through the launch log relay, which
+// sends only the log entries the page does not hold yet. Without it the answer is unchanged.
+void run_launch_state(LoginApiState& state, const CommandRow& command, const Payload& payload,
+                      Reply reply) {
+  std::optional<std::string> held = payload.optional_text(members::kLogsHeld);
+  if (!held) {
+    run_request(state, command, payload, std::move(reply));
+    return;
+  }
+  Reply relayed = [&relay = state.launch_log(), held = *std::move(held),
+                   reply = std::move(reply)](Outcome outcome) {
+    if (!outcome.ok()) {
+      reply(std::move(outcome));
+      return;
+    }
+    const std::optional<std::string_view> version =
+        held.empty() ? std::nullopt : std::optional<std::string_view>(held);
+    reply(Outcome::value(relay.relay(outcome.json(), version)));
+  };
+  run_request(state, command, payload, std::move(relayed));
+}
+
 // A row that forwards one request and passes the answer through.
 constexpr CommandRow forwarder(std::string_view name, const Endpoint& endpoint,
                                std::optional<PayloadShape> payload = std::nullopt,
@@ -72,7 +94,12 @@ const std::array<CommandRow, 19> kTable{{
               kSaveServerSettingsPayload, &members::kServerUuid, server_settings_body_of),
     forwarder("login_launch_minecraft", endpoints::kLaunch, kLaunchPayload, nullptr,
               launch_body_of),
-    forwarder("login_get_launch_state", endpoints::kLaunchState),
+    {"login_get_launch_state", &endpoints::kLaunchState, kLaunchStatePayload, nullptr, nullptr,
+     decode_any_json,
+     "the service's answer, unchanged; with logsHeld (\"\" or the logsVersion held), "
+     "{state, logsVersion, logsAppend}: with logsAppend, state.logs holds only the entries "
+     "after those of logsHeld",
+     run_launch_state, true},
     forwarder("login_terminate_launch", endpoints::kLaunchTerminate),
     forwarder("login_get_runtime_settings", endpoints::kRuntimeSettings),
     forwarder("login_save_runtime_settings", endpoints::kSaveRuntimeSettings,
@@ -81,7 +108,7 @@ const std::array<CommandRow, 19> kTable{{
 
 void run_row(LoginApiState& state, const CommandRow& command, const CommandArgs& args,
              Reply reply) {
-  if (!command.payload) {
+  if (!command.payload || (command.payload_optional && !args.object.contains("payload"))) {
     command.run(state, command, Payload(), std::move(reply));
     return;
   }
@@ -175,6 +202,7 @@ std::string describe_command_table_json() {
                            {"required", member.required}});
       }
       row["payload"] = std::move(members);
+      if (command.payload_optional) row["payloadOptional"] = true;
     }
     row["answer"] = command.answer;
     table.push_back(std::move(row));
@@ -195,6 +223,7 @@ std::string describe_command_table_markdown() {
     } else if (command.payload->empty()) {
       text += "{}";
     } else {
+      if (command.payload_optional) text += "none, or ";
       std::string list;
       for (const PayloadMember& member : *command.payload) {
         if (!list.empty()) list += ", ";

@@ -45,6 +45,9 @@ struct CommandRow {
   // What the page receives, in words (the docs print it).
   std::string_view answer;
   CommandRunner run = nullptr;
+  // The `payload` argument may be left out altogether; the command then runs as with no
+  // input.
+  bool payload_optional = false;
 };
 
 // The table, in a fixed order.

@@ -43,6 +43,7 @@ inline constexpr PayloadMember kPlayerProfileId{"playerProfileId", MemberType::k
 inline constexpr PayloadMember kPlayerProfileName{"playerProfileName", MemberType::kText, false};
 inline constexpr PayloadMember kDebugEnabled{"debugEnabled", MemberType::kBoolean, false};
 inline constexpr PayloadMember kCloseAfterLaunch{"closeAfterLaunch", MemberType::kBoolean, false};
+inline constexpr PayloadMember kLogsHeld{"logsHeld", MemberType::kText, false};
 }  // namespace members
 
 inline constexpr std::array kSelectMethodPayload{members::kMethodName};
@@ -55,6 +56,7 @@ inline constexpr std::array kServerUuidPayload{members::kServerUuid};
 inline constexpr std::array kSaveServerSettingsPayload{members::kServerUuid, members::kSettings};
 inline constexpr std::array kLaunchPayload{members::kServerUuid, members::kPlayerProfileId,
                                            members::kPlayerProfileName};
+inline constexpr std::array kLaunchStatePayload{members::kLogsHeld};
 inline constexpr std::array kRuntimeSettingsPayload{members::kDebugEnabled,
                                                     members::kCloseAfterLaunch};
 

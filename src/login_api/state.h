@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "core/flag_cell.h"
+#include "login_api/launch_log.h"
 #include "runtime/http_client.h"
 
 namespace tarnwick {
@@ -35,8 +36,13 @@ class LoginApiState {
   // Whether the user asked to stay signed in; false at start.
   FlagCell<bool>& remember_session() { return remember_session_; }
 
+  // What the page last received of the launch log.
+  LaunchLogRelay& launch_log() { return launch_log_; }
+
  private:
   const std::string base_url_;
+  // Before the client, so it outlives the client's last completion.
+  LaunchLogRelay launch_log_;
   const std::unique_ptr<HttpClient> client_;
   FlagCell<std::optional<std::string>> selected_method_{std::nullopt};
   FlagCell<bool> remember_session_{false};

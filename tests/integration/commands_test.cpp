@@ -55,6 +55,8 @@ const Shape kShapes[] = {
      R"({"flags":[{"name":"f","enabled":true}],"memory":4096,"added":"x"})"},
     {"login_save_server_settings", R"({"payload":{"serverUuid":"s","settings":null}})", "POST",
      "/api/servers/settings/by-uuid/s", "null"},
+    {"login_get_launch_state", R"({"payload":{"logsHeld":"3"}})", "GET",
+     "/api/runtime/launch/state", std::nullopt},
     {"login_launch_minecraft", R"({"payload":{"serverUuid":"s","playerProfileId":null}})", "POST",
      "/api/runtime/launch",
      R"({"serverUuid":"s","playerProfileId":null,"playerProfileName":null})"},
@@ -130,6 +132,35 @@ TEST(Commands, PassThroughAnswersComeBackUnchanged) {
     peer.on("GET", "/runtime/launch/state", PeerScript::json(c.body));
     EXPECT_EQ(run_command(*state, "login_get_launch_state", "{}"), Outcome::value(c.value));
   }
+}
+
+// The page's polls name the log they hold and get only what was added; a plain poll, a
+// failed request or an argument fault is as it always was.
+TEST(Commands, LaunchStatePollsThatHoldALogGetOnlyTheNewEntries) {
+  TestPeer peer;
+  auto state = testing::make_state(peer.base_url());
+  const auto poll = [&](const std::string& body, const std::string& args) {
+    peer.on("GET", "/runtime/launch/state", PeerScript::json(body));
+    return run_command(*state, "login_get_launch_state", args);
+  };
+  EXPECT_EQ(poll(R"({"logs":["a"]})", R"({"payload":{"logsHeld":""}})"),
+            Outcome::value(R"({"state":{"logs":["a"]},"logsVersion":"1","logsAppend":false})"));
+  EXPECT_EQ(
+      poll(R"({"logs": ["a", "b"], "stage":"download"})", R"({"payload":{"logsHeld":"1"}})"),
+      Outcome::value(
+          R"({"state":{"logs":["b"],"stage":"download"},"logsVersion":"2","logsAppend":true})"));
+  EXPECT_EQ(poll(R"({"logs":["a","b"]})", "{}"), Outcome::value(R"({"logs":["a","b"]})"));
+  EXPECT_EQ(poll(R"({"logs":["a","b"]})", R"({"payload":{"logsHeld":null}})"),
+            Outcome::value(R"({"logs":["a","b"]})"));
+  EXPECT_EQ(poll(R"({"logs":["a","b","c"]})", R"({"payload":{"logsHeld":"2"}})"),
+            Outcome::value(R"({"state":{"logs":["c"]},"logsVersion":"3","logsAppend":true})"));
+  EXPECT_EQ(poll(R"({"logs":["a","b","c"]})", R"({"payload":{"logsHeld":3}})"),
+            Outcome::error("invalid args `payload` for command `login_get_launch_state`: "
+                           "invalid type: integer `3`, expected a string for field `logsHeld`"));
+  EXPECT_EQ(poll("not json", R"({"payload":{"logsHeld":"3"}})").ok(), false);
+  // A failed poll leaves what the page holds as it was.
+  EXPECT_EQ(poll(R"({"logs":["a","b","c","d"]})", R"({"payload":{"logsHeld":"3"}})"),
+            Outcome::value(R"({"state":{"logs":["d"]},"logsVersion":"4","logsAppend":true})"));
 }
 
 TEST(Commands, MethodsAreReencodedWithTheirFiveMembersHiddenOnesIncluded) {

@@ -28,7 +28,7 @@ const calls: { [K in keyof Commands]: Parameters<Commands[K]>[] } = {
   getServerSettings: [["s-1"]],
   saveServerSettings: [["s-1", { memory: 4096 }], ["s-1", null]],
   launchMinecraft: [["s-1"], ["s-1", 9, "Grav"]],
-  getLaunchState: [[]],
+  getLaunchState: [[], ["7"]],
   getRuntimeSettings: [[]],
   saveRuntimeSettings: [[], [{ debugEnabled: true, closeAfterLaunch: false }]],
   terminateLaunch: [[]],

@@ -43,7 +43,10 @@ export const commands = {
         playerProfileName: textOrNull(playerProfileName),
       },
     }),
-  getLaunchState: () => invokeCommand("login_get_launch_state"),
+  // `logsHeld`: the version of the log the page holds ("" for none); the answer then
+  // carries only the log entries added since (see joinLaunchAnswer).
+  getLaunchState: (logsHeld: string | null = null) =>
+    invokeCommand("login_get_launch_state", { payload: { logsHeld: logsHeld ?? "" } }),
   getRuntimeSettings: () => invokeCommand("login_get_runtime_settings"),
   saveRuntimeSettings: (patch?: RuntimeSettingsPatch | null) =>
     invokeCommand("login_save_runtime_settings", { payload: patch ?? {} }),

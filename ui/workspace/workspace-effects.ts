@@ -5,6 +5,7 @@ import { useEffect, useRef } from "react";
 import type { WorkspaceContext } from "../model/workspace-context";
 import { writeLastProfile } from "../storage/last-profile";
 import { createLaunchPolling, pollLaunchState } from "./launch/launch-ops";
+import type { HeldLog } from "./launch/launch-state";
 import { autoContinueTarget, continueWithProfile } from "./profiles/profile-ops";
 
 export function useWorkspaceEffects(ctx: WorkspaceContext): void {
@@ -24,7 +25,10 @@ export function useWorkspaceEffects(ctx: WorkspaceContext): void {
   }, [guards, scene, profiles, selectedProfileId]);
 
   const polling = useRef<ReturnType<typeof createLaunchPolling> | null>(null);
-  polling.current ??= createLaunchPolling((isLive) => pollLaunchState(latest.current.port, latest.current.api, isLive));
+  const heldLog = useRef<HeldLog | null>(null);
+  polling.current ??= createLaunchPolling((isLive) =>
+    pollLaunchState(latest.current.port, latest.current.api, isLive, heldLog),
+  );
   useEffect(() => {
     polling.current?.show(scene);
   }, [scene]);

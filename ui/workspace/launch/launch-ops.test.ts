@@ -102,6 +102,32 @@ describe("pollLaunchState", () => {
   });
 });
 
+describe("pollLaunchState with a held log", () => {
+  test("names the log it holds, joins what is added, and forgets it when an answer is dropped", async () => {
+    const answers = [
+      { state: { logs: ["a"] }, logsVersion: "1", logsAppend: false },
+      { state: { logs: ["b"] }, logsVersion: "2", logsAppend: true },
+      { state: { logs: ["c"] }, logsVersion: "3", logsAppend: true },
+      { state: { logs: ["a", "b", "c", "d"] }, logsVersion: "4", logsAppend: false },
+    ];
+    const api = fakeCommands({ getLaunchState: async () => answers.shift() });
+    const root = fakeRoot({ scene: "download" });
+    const log = { current: null };
+    let live = true;
+    const poll = () => pollLaunchState(root, api, () => live, log);
+    await poll();
+    await poll();
+    expect(root.state.launchState).toEqual({ logs: ["a", "b"] });
+    live = false;
+    await poll();
+    live = true;
+    await poll();
+    expect(api.getLaunchState.mock.calls).toEqual([[null], ["1"], ["2"], ["2"]]);
+    expect(root.state.launchState).toEqual({ logs: ["a", "b", "c", "d"] });
+    expect(log.current).toEqual({ version: "4", logs: ["a", "b", "c", "d"] });
+  });
+});
+
 // The loop as the workspace wires it: every screen change is reported to the loop.
 function wiredLoop(initial: Partial<RootState>, answer: () => Promise<unknown>) {
   const api = fakeCommands({ getLaunchState: answer });

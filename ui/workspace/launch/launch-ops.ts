@@ -3,7 +3,8 @@
 import type { Commands } from "../../ipc/commands";
 import type { RootPort } from "../../model/root-state";
 import type { Screen } from "../../model/screens";
-import { asText, isRecord } from "../lenient";
+import { asText } from "../lenient";
+import { joinLaunchAnswer, type HeldLog } from "./launch-state";
 
 export const LAUNCH_FAILURE = "Сбой запуска сектора";
 export const PROTOCOL_FAILURE = "Сбой протокола";
@@ -45,16 +46,26 @@ const POLLED_SCREENS: readonly Screen[] = ["download", "debug"];
 // an effect after the render, so a screen change made outside a click (sign-out after
 // the exit command) leaves a gap in which only the screen check stops a late answer
 // from putting the launch state back or opening the journal. A failed poll leaves the
-// last state shown.
-export async function pollLaunchState(port: RootPort, api: Commands, isLive: () => boolean): Promise<void> {
+// last state shown. `log` holds the log of the last answer applied, so that the next
+// answer brings only the entries added since; a dropped answer leaves it as it was, and
+// the native side then sends the whole log again.
+export async function pollLaunchState(
+  port: RootPort,
+  api: Commands,
+  isLive: () => boolean,
+  log: { current: HeldLog | null } = { current: null },
+): Promise<void> {
   let answer: unknown;
   try {
-    answer = await api.getLaunchState();
+    answer = await api.getLaunchState(log.current?.version ?? null);
   } catch {
     return;
   }
   if (!isLive() || !POLLED_SCREENS.includes(port.get().scene)) return;
-  const state = isRecord(answer) ? answer : null;
+  const joined = joinLaunchAnswer(log.current, answer);
+  log.current = joined?.held ?? null;
+  if (joined === null) return;
+  const { state } = joined;
   port.set({ launchState: state });
   if (state === null) return;
   if (state.debugEnabled === true && (state.status === "running" || state.status === "finished")) {

@@ -2,7 +2,7 @@
 import fc from "fast-check";
 import { describe, expect, test } from "vitest";
 
-import { displayLines, extendDisplayLines, formatBytes, formatLogLine, journalWindow, launchProgress, progressLine, readLaunchState, stageLabel } from "./launch-state";
+import { displayLines, extendDisplayLines, formatBytes, formatLogLine, joinLaunchAnswer, journalWindow, launchProgress, progressLine, readLaunchState, stageLabel, type HeldLog } from "./launch-state";
 
 const ESC = "\u001b";
 const green = (text: string) => `${ESC}[32m${text}${ESC}[0m`;
@@ -213,6 +213,32 @@ describe("extendDisplayLines", () => {
     const after = extendDisplayLines(previous, [...before, counted("Download complete"), counted("Minecraft process started")]);
     expect(formatted).toBe(2);
     expect(after.lines).toEqual(["[INFO] Запрошена активация сектора", "[INFO] Протокол: Сверка протоколов", "plain line", "[INFO] Поставка пакетов завершена", "[INFO] Процесс сектора запущен"]);
+  });
+});
+
+describe("joinLaunchAnswer", () => {
+  const held: HeldLog = { version: "4", logs: ["a", "b"] };
+  const wrapped = (state: unknown, logsVersion: string, logsAppend: boolean) => ({ state, logsVersion, logsAppend });
+  test.each<[string, HeldLog | null, unknown, ReturnType<typeof joinLaunchAnswer>]>([
+    ["a whole log", held, wrapped({ stage: "x", logs: ["z"] }, "5", false), { state: { stage: "x", logs: ["z"] }, held: { version: "5", logs: ["z"] } }],
+    ["added entries follow the held ones", held, wrapped({ stage: "x", logs: ["c", "d"] }, "5", true), { state: { stage: "x", logs: ["a", "b", "c", "d"] }, held: { version: "5", logs: ["a", "b", "c", "d"] } }],
+    ["nothing added", held, wrapped({ logs: [] }, "5", true), { state: { logs: ["a", "b"] }, held: { version: "5", logs: ["a", "b"] } }],
+    ["a state without a log holds an empty one", held, wrapped({ status: "idle" }, "5", false), { state: { status: "idle" }, held: { version: "5", logs: [] } }],
+    ["a state that is no record", held, wrapped([1], "5", false), { state: null, held: { version: "5", logs: [] } }],
+    ["a plain state is taken as it is", held, { stage: "x", logs: ["q"] }, { state: { stage: "x", logs: ["q"] }, held: null }],
+    ["a plain non-record", held, "text", { state: null, held: null }],
+    ["appending with nothing held cannot be joined", null, wrapped({ logs: ["c"] }, "5", true), null],
+    ["appending without a list cannot be joined", held, wrapped({ logs: "c" }, "5", true), null],
+  ])("%s", (_case, before, answer, joined) => {
+    expect(joinLaunchAnswer(before, answer)).toEqual(joined);
+  });
+
+  test("joined polls give the journal what whole logs give", () => {
+    const logs = ["Launch requested", "Download stage: hashing", "plain"];
+    const first = joinLaunchAnswer(null, wrapped({ logs: logs.slice(0, 1) }, "1", false));
+    const second = joinLaunchAnswer(first?.held ?? null, wrapped({ logs: logs.slice(1) }, "2", true));
+    const incremental = extendDisplayLines(extendDisplayLines(null, first?.held?.logs ?? []), second?.held?.logs ?? []);
+    expect(incremental.lines).toEqual(displayLines(logs));
   });
 });
 

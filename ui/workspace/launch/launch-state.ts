@@ -54,6 +54,32 @@ export function readLaunchState(state: JsonRecord | null | undefined): LaunchVie
   };
 }
 
+// The launch log the page holds, and the version the native side gave it. A poll names the
+// version, and its answer then carries only the entries added since.
+export type HeldLog = { version: string; logs: readonly unknown[] };
+
+// A poll's answer as the launch state it stands for and the log to hold for the next poll.
+// The native side wraps the service's answer as {state, logsVersion, logsAppend}; with
+// logsAppend, state.logs holds only the entries after those of the held version. A plain
+// state (no wrapping) is taken as it is. Nothing when an appending answer cannot be
+// joined: the page holds no log, or the entries are not a list.
+export function joinLaunchAnswer(
+  held: HeldLog | null,
+  answer: unknown,
+): { state: JsonRecord | null; held: HeldLog | null } | null {
+  if (!isRecord(answer) || typeof answer.logsVersion !== "string" || !("state" in answer)) {
+    return { state: isRecord(answer) ? answer : null, held: null };
+  }
+  const relayed = isRecord(answer.state) ? answer.state : null;
+  const logs = relayed !== null && Array.isArray(relayed.logs) ? (relayed.logs as unknown[]) : null;
+  if (answer.logsAppend === true) {
+    if (held === null || relayed === null || logs === null) return null;
+    const joined = logs.length === 0 ? held.logs : held.logs.concat(logs);
+    return { state: { ...relayed, logs: joined }, held: { version: answer.logsVersion, logs: joined } };
+  }
+  return { state: relayed, held: { version: answer.logsVersion, logs: logs ?? [] } };
+}
+
 const STAGE_LINE = "Download stage:";
 const TOTAL_LINE = "Total download:";
 
