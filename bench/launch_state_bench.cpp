@@ -73,9 +73,9 @@ BENCHMARK(BM_LaunchStateParseDump)
     ->Arg(100000)
     ->Unit(benchmark::kMicrosecond);
 
-// A poll that names the log the page holds, 20 lines after the last: judged, relayed (only
-// the new entries kept), enveloped. Each iteration relays the held answer first, so that
-// every measured poll finds the page holding the list before it.
+// A poll that names the log the page holds, 20 lines after the last: checked, relayed (only
+// the new entries kept and made compact), enveloped. Each iteration relays the held answer first,
+// so that every measured poll finds the page holding the list before it.
 void BM_LaunchStateRelayed(benchmark::State& bench) {
   const HttpRequest request{kEndpoint.method, "http://127.0.0.1:8080/api/runtime/launch/state",
                             std::nullopt};
@@ -86,15 +86,18 @@ void BM_LaunchStateRelayed(benchmark::State& bench) {
   std::size_t relayed_bytes = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
-    Outcome first =
-        tarnwick::judge_response(request, held, kEndpoint.label, tarnwick::decode_any_json);
-    relay.relay(first.json(), std::nullopt);
+    relay.relay(held.body, std::nullopt);
     const std::string version = std::to_string(++versions);
     bench.ResumeTiming();
-    Outcome outcome =
-        tarnwick::judge_response(request, grown, kEndpoint.label, tarnwick::decode_any_json);
-    std::string envelope = tarnwick::reply_envelope(
-        Outcome::value(relay.relay(outcome.json(), std::string_view(version))));
+    const std::optional<std::string_view> held_version(version);
+    Outcome outcome = tarnwick::judge_response(
+        request, grown, kEndpoint.label,
+        [&](std::string_view body) { return relay.relay(body, held_version); });
+    if (!outcome.ok() || !outcome.json().ends_with("\"logsAppend\":true}")) {
+      bench.SkipWithError("the poll was not answered with the added entries alone");
+      break;
+    }
+    std::string envelope = tarnwick::reply_envelope(outcome);
     ++versions;
     relayed_bytes = envelope.size();
     benchmark::DoNotOptimize(envelope.data());

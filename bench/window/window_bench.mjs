@@ -116,8 +116,10 @@ class Peer {
     return this.#json(response, "{}");
   }
 
+  // Bodies go out with their length (not chunked); a Buffer is sent as it is, so a long
+  // launch state costs the peer no encoding per poll.
   #json(response, body) {
-    response.writeHead(200, { "content-type": "application/json" });
+    response.writeHead(200, { "content-type": "application/json", "content-length": Buffer.byteLength(body) });
     response.end(body);
   }
 
@@ -359,7 +361,7 @@ async function launcherPageFigures(peer) {
       // One poll per driver request: a request to the driver must end within 20 s.
       for (let i = 0; i <= polls * 2; i += 1) {
         const whole = i % 2 === 0;
-        peer.launchState = launchStateText(lines + (whole ? 0 : GROWTH));
+        peer.launchState = Buffer.from(launchStateText(lines + (whole ? 0 : GROWTH)));
         const one = await session.command("POST", "/execute/async", {
           script: `const [whole, done] = arguments;
             (async () => {

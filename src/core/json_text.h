@@ -31,7 +31,8 @@ std::optional<std::string> check_json_document(std::string_view text,
 std::string_view trim_json_blanks(std::string_view text);
 
 // `document` without any blank outside its strings. Strings, numbers and member order stay
-// exactly as written. REQUIRES: `document` passed check_json_document and has no byte-order mark.
+// exactly as written. REQUIRES: `document` passed check_json_document and has no byte-order
+// mark, or is a piece of such a document cut outside its strings.
 std::string minify_json(std::string_view document);
 
 // The value of member `name` of the object `document` holds, as written (blanks inside it

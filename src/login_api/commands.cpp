@@ -32,7 +32,8 @@ std::string server_settings_body_of(const Payload& p) {
 constexpr std::string_view kAnswerUnchanged = "the service's answer, unchanged";
 
 // With `logsHeld` (the page's polls), the answer goes through the launch log relay, which
-// sends only the log entries the page does not hold yet. Without it the answer is unchanged.
+// checks it as the pass-through does and keeps only the log entries the page does not hold
+// yet. Without it the answer is unchanged.
 void run_launch_state(LoginApiState& state, const CommandRow& command, const Payload& payload,
                       Reply reply) {
   std::optional<std::string> held = payload.optional_text(members::kLogsHeld);
@@ -40,17 +41,12 @@ void run_launch_state(LoginApiState& state, const CommandRow& command, const Pay
     run_request(state, command, payload, std::move(reply));
     return;
   }
-  Reply relayed = [&relay = state.launch_log(), held = *std::move(held),
-                   reply = std::move(reply)](Outcome outcome) {
-    if (!outcome.ok()) {
-      reply(std::move(outcome));
-      return;
-    }
-    const std::optional<std::string_view> version =
-        held.empty() ? std::nullopt : std::optional<std::string_view>(held);
-    reply(Outcome::value(relay.relay(outcome.json(), version)));
+  BodyDecoder relayed = [&relay = state.launch_log(),
+                         held = *std::move(held)](std::string_view body) {
+    return relay.relay(body, held.empty() ? std::nullopt : std::optional<std::string_view>(held));
   };
-  run_request(state, command, payload, std::move(relayed));
+  send_json(state, make_request(state, *command.endpoint, std::nullopt, std::nullopt),
+            std::string(command.endpoint->label), std::move(relayed), std::move(reply));
 }
 
 // A row that forwards one request and passes the answer through.

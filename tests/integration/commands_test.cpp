@@ -134,8 +134,8 @@ TEST(Commands, PassThroughAnswersComeBackUnchanged) {
   }
 }
 
-// The page's polls name the log they hold and get only what was added; a plain poll, a
-// failed request or an argument fault is as it always was.
+// The page's polls name the log they hold and get only what was added, made compact; a
+// plain poll, a failed request or an argument fault is as it always was.
 TEST(Commands, LaunchStatePollsThatHoldALogGetOnlyTheNewEntries) {
   TestPeer peer;
   auto state = testing::make_state(peer.base_url());
@@ -152,14 +152,14 @@ TEST(Commands, LaunchStatePollsThatHoldALogGetOnlyTheNewEntries) {
   EXPECT_EQ(poll(R"({"logs":["a","b"]})", "{}"), Outcome::value(R"({"logs":["a","b"]})"));
   EXPECT_EQ(poll(R"({"logs":["a","b"]})", R"({"payload":{"logsHeld":null}})"),
             Outcome::value(R"({"logs":["a","b"]})"));
-  EXPECT_EQ(poll(R"({"logs":["a","b","c"]})", R"({"payload":{"logsHeld":"2"}})"),
+  EXPECT_EQ(poll(R"({"logs": ["a", "b", "c"]})", R"({"payload":{"logsHeld":"2"}})"),
             Outcome::value(R"({"state":{"logs":["c"]},"logsVersion":"3","logsAppend":true})"));
   EXPECT_EQ(poll(R"({"logs":["a","b","c"]})", R"({"payload":{"logsHeld":3}})"),
             Outcome::error("invalid args `payload` for command `login_get_launch_state`: "
                            "invalid type: integer `3`, expected a string for field `logsHeld`"));
   EXPECT_EQ(poll("not json", R"({"payload":{"logsHeld":"3"}})").ok(), false);
   // A failed poll leaves what the page holds as it was.
-  EXPECT_EQ(poll(R"({"logs":["a","b","c","d"]})", R"({"payload":{"logsHeld":"3"}})"),
+  EXPECT_EQ(poll(R"({"logs": ["a", "b", "c", "d"]})", R"({"payload":{"logsHeld":"3"}})"),
             Outcome::value(R"({"state":{"logs":["d"]},"logsVersion":"4","logsAppend":true})"));
 }
 

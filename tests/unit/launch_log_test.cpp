@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "core/outcome.h"
+
 namespace tarnwick {
 namespace {
 
@@ -49,12 +51,48 @@ TEST(LaunchLog, EntriesAfterTheHeldOnes) {
       {R"("a","b")", R"("a")", std::nullopt},          // shorter
       {R"("a","b")", R"("b","a","b")", std::nullopt},  // a new launch
       {R"("\u0061")", R"("a","b")", std::nullopt},     // written differently: whole list
+      {R"("a" )", R"("a" ,"b")", R"("b")"},
+      {R"("a")", R"("a" ,"b")", std::nullopt},  // a blank where the comma was
   };
   for (const auto& c : cases) {
     const auto added = entries_after(c.before, c.now);
     ASSERT_EQ(added.has_value(), c.added.has_value()) << c.before << " / " << c.now;
     if (added) {
       EXPECT_EQ(std::string(*added), *c.added);
+    }
+  }
+}
+
+// The usual poll's check: the held entries taken out, the rest checked. Anything that is
+// not exactly "the held entries, then more" is left to the whole check.
+TEST(LaunchLog, AnswersCheckedAroundTheHeldEntries) {
+  const std::string held = R"("a","b")";
+  const struct {
+    std::string answer;
+    std::optional<std::string> rest;
+    std::optional<std::string> added;
+  } cases[] = {
+      {R"({"n":1,"logs":["a","b","c"],"m":2})", R"({"n":1,"logs":["c"],"m":2})", R"("c")"},
+      {R"({"logs":["a","b"]})", R"({"logs":[]})", ""},
+      {R"({"logs":["a","b", "c" ]})", R"({"logs":[ "c" ]})", R"( "c" )"},
+      {R"({"logs":["a","b",]})", std::nullopt, std::nullopt},          // a comma and nothing
+      {R"({"logs":["a","b", ]})", std::nullopt, std::nullopt},         // a comma and a blank
+      {R"({"logs":["a","b","c"],"x":})", std::nullopt, std::nullopt},  // broken elsewhere
+      {R"({"logs":["a","b","c)", std::nullopt, std::nullopt},          // cut short
+      {R"({"x":["a","b"],"logs":["a","b","c"]})", std::nullopt,
+       std::nullopt},                                             // found first elsewhere
+      {R"({"x":"["a","b","c"]"})", std::nullopt, std::nullopt},   // inside a string
+      {R"({"logs":["z","a","b"]})", std::nullopt, std::nullopt},  // not at the start
+      {R"({"logs":["a","bc"]})", std::nullopt, std::nullopt},
+      {R"(["a","b","c"])", std::nullopt, std::nullopt},  // no logs member
+  };
+  for (const auto& c : cases) {
+    const auto grown = answer_after_held(c.answer, held);
+    ASSERT_EQ(grown.has_value(), c.rest.has_value()) << c.answer;
+    if (grown) {
+      EXPECT_EQ(grown->rest, *c.rest);
+      EXPECT_EQ(grown->rest.substr(grown->added.begin, grown->added.end - grown->added.begin),
+                *c.added);
     }
   }
 }
@@ -66,7 +104,7 @@ TEST(LaunchLog, AnswersOfARunOfPolls) {
     const char* why;
     std::optional<std::string> held;
     std::string answer;
-    std::string relayed;
+    std::string relayed;  // the value, or the error text after "error: "
   } polls[] = {
       {"first poll: whole log", std::nullopt, R"({"s":1,"logs":["a"]})",
        R"({"state":{"s":1,"logs":["a"]},"logsVersion":"1","logsAppend":false})"},
@@ -85,9 +123,28 @@ TEST(LaunchLog, AnswersOfARunOfPolls) {
       {"a version never given", "99", R"({"logs":["z","y"]})",
        R"({"state":{"logs":["z","y"]},"logsVersion":"8","logsAppend":false})"},
       {"not an object", "8", "[1]", R"({"state":[1],"logsVersion":"9","logsAppend":false})"},
+      {"blanks: the answer is made compact", "9", "{\"logs\": [\"a\", \"b c\"] ,\n \"n\" : 1}",
+       R"({"state":{"logs":["a","b c"],"n":1},"logsVersion":"10","logsAppend":false})"},
+      {"blanks kept the same way: only new entries", "10",
+       "{\"logs\": [\"a\", \"b c\", \"d e\"] ,\n \"n\" : 2}",
+       R"({"state":{"logs":["d e"],"n":2},"logsVersion":"11","logsAppend":true})"},
+      {"a broken body while holding: the pass-through's error, nothing held changes", "11",
+       R"({"logs": ["a", "b c", "d e", "f"] ,)",
+       "error: parse error at line 1, column 36: syntax error while parsing object key - "
+       "unexpected end of input; expected string literal"},
+      {"no body", "11", " \n", "error: the response body is empty"},
+      {"after errors the page still holds version 11", "11",
+       "{\"logs\": [\"a\", \"b c\", \"d e\", \"f\"]}",
+       R"({"state":{"logs":["f"]},"logsVersion":"12","logsAppend":true})"},
+      {"held, and a broken entry after it", "12",
+       "{\"logs\": [\"a\", \"b c\", \"d e\", \"f\", \"g]}",
+       "error: parse error at line 1, column 39: syntax error while parsing value - invalid "
+       "string: missing closing quote; last read: '\"g]}'"},
   };
   for (const auto& poll : polls) {
-    EXPECT_EQ(relay.relay(poll.answer, poll.held), poll.relayed) << poll.why;
+    const Outcome outcome = relay.relay(poll.answer, poll.held);
+    const std::string shown = outcome.ok() ? outcome.json() : "error: " + outcome.error_text();
+    EXPECT_EQ(shown, poll.relayed) << poll.why;
   }
 }
 
