@@ -1,7 +1,9 @@
 // The launch-state poll of the real window against a slow service: while one
 // GET /runtime/launch/state is unanswered no second one is sent, also when the player
 // leaves the progress screen and launches again while an answer is out, and the gauge
-// only ever moves forward.
+// only ever moves forward. Then the journal against a log that grows, has a line
+// rewritten and starts anew: it shows exactly the service's log each time, though polls
+// after the first bring only the entries the page does not hold.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
@@ -138,5 +140,78 @@ describe("launch-state polling against a slow service", { timeout: 900000 }, () 
     hold = null;
     await peer.waitFor(() => statePolls().length >= before + 2, LONG_MS);
     assert.deepEqual(outAtArrival, outAtArrival.map(() => 0), `requests out when each poll arrived: ${outAtArrival}`);
+  });
+});
+
+// Polls after the first bring only the log entries the page does not hold yet; the
+// journal must still show exactly the service's log, whichever way it changes.
+describe("the journal against a log that grows, changes and starts anew", { timeout: 900000 }, () => {
+  const home = makeTempDir("launch-log");
+  let peer;
+  let session;
+  let player;
+  let logs = [];
+
+  before(async () => {
+    peer = await startPeer({
+      "GET /api/auth/methods": () => ({
+        body: [{ name: "password", displayName: "Пароль", visible: true, features: [], details: null }],
+      }),
+      "POST /api/auth/authorize": () => ({ body: { uuid: "u-1" } }),
+      "GET /api/profiles/by-uuid/u-1": () => ({ body: [{ id: "p-1", name: "Ада" }] }),
+      "GET /api/servers": () => ({ body: [SECTOR] }),
+      [`GET /api/servers/by-uuid/${SECTOR.uuid}`]: () => ({ body: SECTOR }),
+      [`GET ${STATE}`]: () => ({ body: { status: "running", debugEnabled: true, stage: "download", canTerminate: true, logs } }),
+    });
+    session = await LauncherSession.start({
+      env: { LAUNCHER_REST_API_BASE_URL: peer.baseUrl, XDG_DATA_HOME: home, XDG_CACHE_HOME: home, XDG_CONFIG_HOME: home },
+    });
+    player = new Player(session, { screenshots: makeTempDir("launch-log-screens") });
+  });
+
+  after(async () => {
+    await session?.stop();
+    session?.cleanup();
+    await peer?.close();
+    await removeTree(home);
+    if (player) await removeTree(player.screenshots);
+  });
+
+  const lines = (from, to) => Array.from({ length: to - from + 1 }, (_, i) => `[Server thread/INFO]: line ${from + i}`);
+  // The journal shows the newest 26 lines.
+  async function journalShows(expected, what) {
+    const wanted = expected.slice(-26).join("\n");
+    let shown = null;
+    try {
+      await until(async () => {
+        shown = await player.script("return document.querySelector(arguments[0])?.textContent ?? null", [SELECT.journalLog]);
+        return shown === wanted;
+      }, what, LONG_MS);
+    } catch (error) {
+      assert.equal(shown, wanted, `${what}: ${error.message}`);
+    }
+  }
+
+  test("the journal shows the service's log after each change", async () => {
+    await until(
+      () => session.script("return document.querySelector('.login-gate') !== null").catch(() => false),
+      "the login gate",
+      LONG_MS,
+    );
+    await signIn(player, { login: "ada", password: "secret" });
+    for (const [selector, options] of [[".server-route", { text: SECTOR.title }], [SELECT.openCockpit], [SELECT.play]]) {
+      await player.find(selector, { ...options, timeoutMs: LONG_MS });
+      await player.click(selector, options);
+    }
+    logs = lines(1, 40);
+    await journalShows(logs, "the first 40 lines");
+    logs = lines(1, 70);
+    await journalShows(logs, "30 lines added");
+    logs = lines(1, 70).map((line, i) => (i === 60 ? "[Server thread/WARN]: line 61 rewritten" : line));
+    await journalShows(logs, "a line in the middle rewritten");
+    logs = [...logs, ...lines(71, 75)];
+    await journalShows(logs, "5 lines added after the rewrite");
+    logs = ["Launch requested", "[Server thread/INFO]: a new launch"];
+    await journalShows(["[INFO] Запрошена активация сектора", "[Server thread/INFO]: a new launch"], "a new, shorter log");
   });
 });
