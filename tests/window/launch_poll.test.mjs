@@ -22,6 +22,12 @@ const isStatePoll = (record) => record.method === "GET" && record.path === STATE
 // many seconds: wait long for what must come.
 const LONG_MS = PATIENCE_MS * 3;
 
+// Presses a button once it is shown.
+async function pressWhenShown(player, selector, options = {}) {
+  await player.find(selector, { ...options, timeoutMs: LONG_MS });
+  await player.click(selector, options);
+}
+
 describe("launch-state polling against a slow service", { timeout: 900000 }, () => {
   const home = makeTempDir("launch-poll");
   let peer;
@@ -83,11 +89,7 @@ describe("launch-state polling against a slow service", { timeout: 900000 }, () 
       SELECT.gauge,
     ]);
 
-  // Presses a button once it is shown.
-  async function press(selector, options = {}) {
-    await player.find(selector, { ...options, timeoutMs: LONG_MS });
-    await player.click(selector, options);
-  }
+  const press = (selector, options) => pressWhenShown(player, selector, options);
 
   // The gauge's values while `count` more launch-state requests arrive.
   async function watchGauge(count) {
@@ -199,10 +201,9 @@ describe("the journal against a log that grows, changes and starts anew", { time
       LONG_MS,
     );
     await signIn(player, { login: "ada", password: "secret" });
-    for (const [selector, options] of [[".server-route", { text: SECTOR.title }], [SELECT.openCockpit], [SELECT.play]]) {
-      await player.find(selector, { ...options, timeoutMs: LONG_MS });
-      await player.click(selector, options);
-    }
+    await pressWhenShown(player, ".server-route", { text: SECTOR.title });
+    await pressWhenShown(player, SELECT.openCockpit);
+    await pressWhenShown(player, SELECT.play);
     logs = lines(1, 40);
     await journalShows(logs, "the first 40 lines");
     logs = lines(1, 70);
