@@ -31,6 +31,17 @@ std::string server_settings_body_of(const Payload& p) {
 
 constexpr std::string_view kAnswerUnchanged = "the service's answer, unchanged";
 
+// The row's request (path segment and body from the payload), its answer made by `decode`.
+void send_row_request(LoginApiState& state, const CommandRow& command, const Payload& payload,
+                      BodyDecoder decode, Reply reply) {
+  std::optional<std::string> segment;
+  if (command.path_member != nullptr) segment = payload.text(*command.path_member);
+  std::optional<std::string> body;
+  if (command.body != nullptr) body = command.body(payload);
+  send_json(state, make_request(state, *command.endpoint, std::move(body), segment),
+            std::string(command.endpoint->label), std::move(decode), std::move(reply));
+}
+
 // With `logsHeld` (the page's polls), the answer goes through the launch log relay, which
 // checks it as the pass-through does and keeps only the log entries the page does not hold
 // yet. Without it the answer is unchanged.
@@ -45,8 +56,7 @@ void run_launch_state(LoginApiState& state, const CommandRow& command, const Pay
                          held = *std::move(held)](std::string_view body) {
     return relay.relay(body, held.empty() ? std::nullopt : std::optional<std::string_view>(held));
   };
-  send_json(state, make_request(state, *command.endpoint, std::nullopt, std::nullopt),
-            std::string(command.endpoint->label), std::move(relayed), std::move(reply));
+  send_row_request(state, command, payload, std::move(relayed), std::move(reply));
 }
 
 // A row that forwards one request and passes the answer through.
@@ -142,12 +152,7 @@ bool is_bridge_command(std::string_view name) {
 
 void run_request(LoginApiState& state, const CommandRow& command, const Payload& payload,
                  Reply reply) {
-  std::optional<std::string> segment;
-  if (command.path_member != nullptr) segment = payload.text(*command.path_member);
-  std::optional<std::string> body;
-  if (command.body != nullptr) body = command.body(payload);
-  send_json(state, make_request(state, *command.endpoint, std::move(body), segment),
-            std::string(command.endpoint->label), command.shape_answer, std::move(reply));
+  send_row_request(state, command, payload, command.shape_answer, std::move(reply));
 }
 
 void dispatch(LoginApiState& state, std::string_view name, const CommandArgs& args, Reply reply) {

@@ -5,6 +5,20 @@
 
 namespace tarnwick {
 
+namespace {
+
+// `answer` made compact, with `entries` in place of the entries at `span`. The pieces are
+// cut between values, never inside a string, so each can be made compact on its own.
+std::string compact_with_entries(std::string_view answer, LogEntriesSpan span,
+                                 std::string_view entries) {
+  std::string state = minify_json(answer.substr(0, span.begin));
+  state += minify_json(entries);
+  state += minify_json(answer.substr(span.end));
+  return state;
+}
+
+}  // namespace
+
 std::optional<LogEntriesSpan> find_log_entries(std::string_view answer) {
   const std::optional<std::string_view> logs = object_member_text(answer, "logs");
   if (!logs || logs->size() < 2 || logs->front() != '[') return std::nullopt;
@@ -59,13 +73,8 @@ Outcome LaunchLogRelay::relay(std::string_view body, std::optional<std::string_v
       const std::string_view rest = grown->rest;
       const std::string_view added =
           rest.substr(grown->added.begin, grown->added.end - grown->added.begin);
-      // The pieces are cut between values, never inside a string, so each can be made
-      // compact on its own.
-      std::string state = minify_json(rest.substr(0, grown->added.begin));
-      state += minify_json(added);
-      state += minify_json(rest.substr(grown->added.end));
       if (!trim_json_blanks(added).empty()) entries_->append(",").append(added);
-      return Outcome::value(wrap(state, true));
+      return Outcome::value(wrap(compact_with_entries(rest, grown->added, added), true));
     }
   }
 
@@ -78,14 +87,7 @@ Outcome LaunchLogRelay::relay(std::string_view body, std::optional<std::string_v
   const std::string_view now = document.substr(span->begin, span->end - span->begin);
   const std::optional<std::string_view> added =
       held_last ? entries_after(*entries_, now) : std::nullopt;
-  std::string state;
-  if (added) {
-    state = minify_json(document.substr(0, span->begin));
-    state += minify_json(*added);
-    state += minify_json(document.substr(span->end));
-  } else {
-    state = minify_json(document);
-  }
+  std::string state = added ? compact_with_entries(document, *span, *added) : minify_json(document);
   entries_ = std::string(now);
   return Outcome::value(wrap(state, added.has_value()));
 }

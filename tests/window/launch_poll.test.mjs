@@ -22,6 +22,56 @@ const isStatePoll = (record) => record.method === "GET" && record.path === STATE
 // many seconds: wait long for what must come.
 const LONG_MS = PATIENCE_MS * 3;
 
+// A service that signs "ada" in to one profile and offers one sector; `stateRoute` answers
+// the launch-state polls.
+function startService(stateRoute) {
+  return startPeer({
+    "GET /api/auth/methods": () => ({
+      body: [{ name: "password", displayName: "Пароль", visible: true, features: [], details: null }],
+    }),
+    "POST /api/auth/authorize": () => ({ body: { uuid: "u-1" } }),
+    "GET /api/profiles/by-uuid/u-1": () => ({ body: [{ id: "p-1", name: "Ада" }] }),
+    "GET /api/servers": () => ({ body: [SECTOR] }),
+    [`GET /api/servers/by-uuid/${SECTOR.uuid}`]: () => ({ body: SECTOR }),
+    [`GET ${STATE}`]: stateRoute,
+  });
+}
+
+// A launcher window on `peer` with a data folder of its own, and a player for it.
+async function openWindow(peer, name) {
+  const home = makeTempDir(name);
+  let session;
+  try {
+    session = await LauncherSession.start({
+      env: { LAUNCHER_REST_API_BASE_URL: peer.baseUrl, XDG_DATA_HOME: home, XDG_CACHE_HOME: home, XDG_CONFIG_HOME: home },
+    });
+  } catch (error) {
+    await removeTree(home);
+    throw error;
+  }
+  return { home, session, player: new Player(session, { screenshots: makeTempDir(`${name}-screens`) }) };
+}
+
+async function closeWindow(opened, peer) {
+  await opened?.session.stop();
+  opened?.session.cleanup();
+  await peer?.close();
+  if (opened) {
+    await removeTree(opened.home);
+    await removeTree(opened.player.screenshots);
+  }
+}
+
+// A loaded machine can hold a script call past the driver's time-out while the page
+// starts: ask again.
+function untilGate(session) {
+  return until(
+    () => session.script("return document.querySelector('.login-gate') !== null").catch(() => false),
+    "the login gate",
+    LONG_MS,
+  );
+}
+
 // Presses a button once it is shown.
 async function pressWhenShown(player, selector, options = {}) {
   await player.find(selector, { ...options, timeoutMs: LONG_MS });
@@ -29,8 +79,8 @@ async function pressWhenShown(player, selector, options = {}) {
 }
 
 describe("launch-state polling against a slow service", { timeout: 900000 }, () => {
-  const home = makeTempDir("launch-poll");
   let peer;
+  let opened = null;
   let session;
   let player;
   // For every launch-state request, in order of arrival: how many earlier ones were still
@@ -40,47 +90,30 @@ describe("launch-state polling against a slow service", { timeout: 900000 }, () 
   let hold = null;
 
   before(async () => {
-    peer = await startPeer({
-      "GET /api/auth/methods": () => ({
-        body: [{ name: "password", displayName: "Пароль", visible: true, features: [], details: null }],
-      }),
-      "POST /api/auth/authorize": () => ({ body: { uuid: "u-1" } }),
-      "GET /api/profiles/by-uuid/u-1": () => ({ body: [{ id: "p-1", name: "Ада" }] }),
-      "GET /api/servers": () => ({ body: [SECTOR] }),
-      [`GET /api/servers/by-uuid/${SECTOR.uuid}`]: () => ({ body: SECTOR }),
-      [`GET ${STATE}`]: async (record) => {
-        const polls = peer.requests.filter(isStatePoll);
-        outAtArrival.push(polls.filter((earlier) => earlier !== record && !earlier.answered).length);
-        const answer = polls.indexOf(record) + 1;
-        await Promise.all([sleep(ANSWER_MS), hold?.opened]);
-        // Each answer further on than the one before (and than the 6 shown before the first).
-        return {
-          body: {
-            status: "running",
-            debugEnabled: false,
-            stage: "download",
-            totalDownload: 1000,
-            currentDownload: Math.min(1000, 100 * answer),
-            speedMbps: 1,
-            canTerminate: true,
-            logs: [],
-          },
-        };
-      },
+    peer = await startService(async (record) => {
+      const polls = peer.requests.filter(isStatePoll);
+      outAtArrival.push(polls.filter((earlier) => earlier !== record && !earlier.answered).length);
+      const answer = polls.indexOf(record) + 1;
+      await Promise.all([sleep(ANSWER_MS), hold?.opened]);
+      // Each answer further on than the one before (and than the 6 shown before the first).
+      return {
+        body: {
+          status: "running",
+          debugEnabled: false,
+          stage: "download",
+          totalDownload: 1000,
+          currentDownload: Math.min(1000, 100 * answer),
+          speedMbps: 1,
+          canTerminate: true,
+          logs: [],
+        },
+      };
     });
-    session = await LauncherSession.start({
-      env: { LAUNCHER_REST_API_BASE_URL: peer.baseUrl, XDG_DATA_HOME: home, XDG_CACHE_HOME: home, XDG_CONFIG_HOME: home },
-    });
-    player = new Player(session, { screenshots: makeTempDir("launch-poll-screens") });
+    opened = await openWindow(peer, "launch-poll");
+    ({ session, player } = opened);
   });
 
-  after(async () => {
-    await session?.stop();
-    session?.cleanup();
-    await peer?.close();
-    await removeTree(home);
-    if (player) await removeTree(player.screenshots);
-  });
+  after(() => closeWindow(opened, peer));
 
   const statePolls = () => peer.requests.filter(isStatePoll);
   const launches = () => peer.requests.filter((r) => r.method === "POST" && r.path === "/api/runtime/launch");
@@ -104,13 +137,7 @@ describe("launch-state polling against a slow service", { timeout: 900000 }, () 
   }
 
   test("one request is out at a time on the progress screen, and the gauge only rises", async () => {
-    // A loaded machine can hold a script call past the driver's time-out while the page
-    // starts: ask again.
-    await until(
-      () => session.script("return document.querySelector('.login-gate') !== null").catch(() => false),
-      "the login gate",
-      LONG_MS,
-    );
+    await untilGate(session);
     await signIn(player, { login: "ada", password: "secret" });
     await press(".server-route", { text: SECTOR.title });
     await press(SELECT.openCockpit);
@@ -148,36 +175,21 @@ describe("launch-state polling against a slow service", { timeout: 900000 }, () 
 // Polls after the first bring only the log entries the page does not hold yet; the
 // journal must still show exactly the service's log, whichever way it changes.
 describe("the journal against a log that grows, changes and starts anew", { timeout: 900000 }, () => {
-  const home = makeTempDir("launch-log");
   let peer;
+  let opened = null;
   let session;
   let player;
   let logs = [];
 
   before(async () => {
-    peer = await startPeer({
-      "GET /api/auth/methods": () => ({
-        body: [{ name: "password", displayName: "Пароль", visible: true, features: [], details: null }],
-      }),
-      "POST /api/auth/authorize": () => ({ body: { uuid: "u-1" } }),
-      "GET /api/profiles/by-uuid/u-1": () => ({ body: [{ id: "p-1", name: "Ада" }] }),
-      "GET /api/servers": () => ({ body: [SECTOR] }),
-      [`GET /api/servers/by-uuid/${SECTOR.uuid}`]: () => ({ body: SECTOR }),
-      [`GET ${STATE}`]: () => ({ body: { status: "running", debugEnabled: true, stage: "download", canTerminate: true, logs } }),
-    });
-    session = await LauncherSession.start({
-      env: { LAUNCHER_REST_API_BASE_URL: peer.baseUrl, XDG_DATA_HOME: home, XDG_CACHE_HOME: home, XDG_CONFIG_HOME: home },
-    });
-    player = new Player(session, { screenshots: makeTempDir("launch-log-screens") });
+    peer = await startService(() => ({
+      body: { status: "running", debugEnabled: true, stage: "download", canTerminate: true, logs },
+    }));
+    opened = await openWindow(peer, "launch-log");
+    ({ session, player } = opened);
   });
 
-  after(async () => {
-    await session?.stop();
-    session?.cleanup();
-    await peer?.close();
-    await removeTree(home);
-    if (player) await removeTree(player.screenshots);
-  });
+  after(() => closeWindow(opened, peer));
 
   const lines = (from, to) => Array.from({ length: to - from + 1 }, (_, i) => `[Server thread/INFO]: line ${from + i}`);
   // The journal shows the newest 26 lines.
@@ -195,11 +207,7 @@ describe("the journal against a log that grows, changes and starts anew", { time
   }
 
   test("the journal shows the service's log after each change", async () => {
-    await until(
-      () => session.script("return document.querySelector('.login-gate') !== null").catch(() => false),
-      "the login gate",
-      LONG_MS,
-    );
+    await untilGate(session);
     await signIn(player, { login: "ada", password: "secret" });
     await pressWhenShown(player, ".server-route", { text: SECTOR.title });
     await pressWhenShown(player, SELECT.openCockpit);
