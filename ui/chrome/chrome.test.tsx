@@ -9,6 +9,7 @@ import { installScriptedBridge } from "../tests/scripted-bridge";
 import { ErrorToast } from "./ErrorToast";
 import { ProfileMenu } from "./ProfileMenu";
 import { WindowFrame } from "./WindowFrame";
+import { coveringScale, type Growth, growUntilCovered } from "./disc-growth";
 import { menuKeyStep } from "./menu-keys";
 import { initTheme, isDarkTheme } from "./theme";
 import { createThemeTransition, type TransitionClock, type TransitionRecord } from "./theme-transition";
@@ -288,5 +289,48 @@ describe("theme transition", () => {
     frame();
     advance(1000);
     expect(flip).toHaveBeenCalledOnce();
+  });
+});
+
+describe("theme disc growth cut where it covers the window", () => {
+  // The scale a growth shows `seconds` after it starts, solving the ease's curve for time.
+  const scaleAt = (growth: Growth, seconds: number) => {
+    const [x1, y1, x2, y2] = growth.ease;
+    const bezier = (a: number, b: number, u: number) => 3 * (1 - u) ** 2 * u * a + 3 * (1 - u) * u * u * b + u ** 3;
+    const time = Math.min(1, seconds / growth.duration);
+    let low = 0;
+    let high = 1;
+    for (let i = 0; i < 60; i += 1) {
+      const mid = (low + high) / 2;
+      if (bezier(x1, x2, mid) < time) low = mid;
+      else high = mid;
+    }
+    return growth.from + (growth.to - growth.from) * bezier(y1, y2, low);
+  };
+  const FULL: Growth = { from: 0.08, to: 1, duration: 0.6, ease: [0.4, 0, 0.2, 1] };
+
+  test.each([
+    ["the launcher's window", 900, 600],
+    ["a tall window", 600, 1400],
+    ["a large screen", 2560, 1440],
+  ])("%s: the cut growth shows the same scales until it covers, then stops", (_name, width, height) => {
+    const diameter = 2 * Math.hypot(width, height) + 120;
+    const cover = coveringScale(width, height, diameter);
+    const cut = growUntilCovered(FULL, cover);
+    expect(cut.to).toBe(cover);
+    expect(cut.duration).toBeLessThan(FULL.duration);
+    for (let step = 0; step <= 20; step += 1) {
+      const seconds = (cut.duration * step) / 20;
+      expect(scaleAt(cut, seconds)).toBeCloseTo(scaleAt(FULL, seconds), 6);
+    }
+    // Covered: the disc reaches every corner of the box with a pixel to spare.
+    expect((diameter * cut.to) / 2).toBeGreaterThan(Math.hypot(width / 2, height / 2));
+  });
+
+  test.each([
+    ["a disc too small to cover before its growth ends", 1.2],
+    ["a disc that covers before it starts", 0.05],
+  ])("%s keeps the whole growth", (_name, cover) => {
+    expect(growUntilCovered(FULL, cover)).toEqual(FULL);
   });
 });

@@ -50,7 +50,7 @@ const colours = (page: Page) =>
   );
 
 describe("window chrome in the browser", () => {
-  test("a theme toggle plays the overlay, flips the class once, stores it, and changes no colour", async () => {
+  test("a theme toggle plays the overlay, whose disc stops once it covers the window, flips the class once, stores it, and changes no colour", async () => {
     const page = await gatePage();
     expect(await page.evaluate(() => document.documentElement.classList.contains("dark"))).toBe(true);
     const before = await colours(page);
@@ -60,6 +60,27 @@ describe("window chrome in the browser", () => {
       window.toggleTheme!();
     });
     await page.locator(".theme-transition[data-will-be-dark='false']").waitFor({ state: "attached" });
+    // The disc grows until it reaches every corner of the window, then stops there.
+    const discReach = () =>
+      page.evaluate(() => {
+        const disc = document.querySelector(".theme-transition__disc")!.getBoundingClientRect();
+        const [x, y] = [disc.left + disc.width / 2, disc.top + disc.height / 2];
+        const corners = [0, innerWidth].flatMap((cx) => [0, innerHeight].map((cy) => Math.hypot(cx - x, cy - y)));
+        return { radius: disc.width / 2, farthestCorner: Math.max(...corners) };
+      });
+    await page.waitForFunction(
+      () => {
+        const disc = document.querySelector(".theme-transition__disc")?.getBoundingClientRect();
+        return !!disc && disc.width / 2 >= Math.hypot(innerWidth, innerHeight) / 2;
+      },
+      undefined,
+      { polling: "raf", timeout: 1000 },
+    );
+    await page.waitForTimeout(150);
+    const covered = await discReach();
+    await page.waitForTimeout(150);
+    expect(await discReach()).toEqual(covered);
+    expect(covered.radius).toBeGreaterThan(covered.farthestCorner);
     await page.waitForFunction(() => !document.documentElement.classList.contains("dark"));
     await page.locator(".theme-transition").waitFor({ state: "detached" });
     expect(await page.evaluate(() => localStorage.getItem("theme"))).toBe("light");
