@@ -3,12 +3,16 @@
 // forth in the registry (each switch rebuilds the 3D preview), open a sector's cockpit and
 // its control panel, launch with the journal on until the game has run and ended, then
 // back to the cockpit. PSS and private bytes of the launcher and every process it started,
-// after the same settle as the start figures. On the way, frames per second
+// at rest as the figure at the gate is defined: 20 s after the launcher started, idle at the
+// gate, and again 20 s after the journey came back to the cockpit (--rest-ms). The figures
+// 1.5 s after each end (--settle-ms), which earlier runs reported, are kept beside them.
+// On the way, frames per second
 // (requestAnimationFrame) over 1.5 s from each action that opens or changes a screen, and
 // at the idle gate. Needs an X display (scripts/bench runs it
 // under xvfb-run) and the environment the window tests use:
 //   TARNWICK_LAUNCHER=<automation launcher> TARNWICK_DEVSERVICE=<tarnwick-devservice>
-//   node journey_memory.mjs [--runs 3] [--switches 20] [--settle-ms 1500] [--out file.json]
+//   node journey_memory.mjs [--runs 3] [--switches 20] [--settle-ms 1500] [--rest-ms 20000]
+//                           [--out file.json]
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { parseArgs } from "node:util";
@@ -26,12 +30,14 @@ const { values: options } = parseArgs({
     runs: { type: "string", default: "3" },
     switches: { type: "string", default: "20" },
     "settle-ms": { type: "string", default: "1500" },
+    "rest-ms": { type: "string", default: "20000" },
     out: { type: "string" },
   },
 });
 const RUNS = Number(options.runs);
 const SWITCHES = Number(options.switches);
 const SETTLE_MS = Number(options["settle-ms"]);
+const REST_MS = Number(options["rest-ms"]);
 // The service's launch clock: the download and the 30 s game pass in a few seconds.
 const TIME_SCALE = 10;
 const FRAME_SPAN_MS = 1500;
@@ -69,6 +75,7 @@ async function journeyOnce(runIndex) {
   const home = makeTempDir("journey-memory");
   mkdirSync(path.join(home, "cache"));
   const service = await DevService.start({ stateDir: path.join(home, "service"), timeScale: TIME_SCALE });
+  const started = Date.now();
   const session = await LauncherSession.start({
     env: launcherEnv(service, home),
   });
@@ -77,6 +84,8 @@ async function journeyOnce(runIndex) {
     await onScreen(player, SCREEN.gate.caption);
     await player.find(SELECT.submit);
     await sleep(SETTLE_MS);
+    const atGateEarly = memoryFigure(session.pid());
+    await sleep(Math.max(0, REST_MS - (Date.now() - started)));
     const atGate = memoryFigure(session.pid());
     const frames = { idleGate: await frameRate(session, FRAME_SPAN_MS) };
     const during = async (name, action) => {
@@ -125,14 +134,16 @@ async function journeyOnce(runIndex) {
     await player.click(SELECT.back);
     await onScreen(player, SCREEN.cockpit.caption);
     await sleep(SETTLE_MS);
+    const afterJourneyEarly = memoryFigure(session.pid());
+    await sleep(REST_MS - SETTLE_MS);
     const afterJourney = memoryFigure(session.pid());
     console.log(
-      `run ${runIndex + 1}: gate ${atGate.pssMb} MB PSS, ` +
+      `run ${runIndex + 1}: gate ${atGateEarly.pssMb} MB PSS (at rest ${atGate.pssMb}), ` +
         Object.entries(stages).map(([name, m]) => `${name} ${m.pssMb}`).join(", ") +
-        `, after the journey ${afterJourney.pssMb} MB PSS, ` +
+        `, after the journey ${afterJourneyEarly.pssMb} MB PSS (at rest ${afterJourney.pssMb}), ` +
         `fps ${Object.entries(frames).map(([name, f]) => `${name} ${f.fps}`).join(", ")}`,
     );
-    return { atGate, stages, afterJourney, frames };
+    return { atGateEarly, atGate, stages, afterJourneyEarly, afterJourney, frames };
   } finally {
     await session.stop();
     session.cleanup();
@@ -152,6 +163,11 @@ const result = {
     pssMb: medianOf((r) => r.afterJourney.pssMb),
     privateMb: medianOf((r) => r.afterJourney.privateMb),
   },
+  // Each run's growth at rest, and 1.5 s after each end as earlier runs measured it.
+  growthPerRun: runs.map((r) => ({
+    atRestPssMb: round(r.afterJourney.pssMb - r.atGate.pssMb),
+    earlyPssMb: round(r.afterJourneyEarly.pssMb - r.atGateEarly.pssMb),
+  })),
   // The lowest of the runs for each screen.
   framesPerSecond: Object.fromEntries(
     Object.keys(runs[0].frames).map((name) => [name, Math.min(...runs.map((r) => r.frames[name].fps))]),
@@ -164,6 +180,7 @@ console.log(
     atGate: result.atGate,
     afterJourney: result.afterJourney,
     growthPssMb: result.growthPssMb,
+    growthPerRun: result.growthPerRun,
     framesPerSecond: result.framesPerSecond,
   }),
 );

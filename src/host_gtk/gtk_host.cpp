@@ -45,6 +45,16 @@ std::string profile_directory() {
   return std::string(g_get_user_data_dir()) + "/" + std::string(app_config::kIdentifier);
 }
 
+// The folder of the web-process extension (web_extension/), found from this executable's
+// own path: it lies at the same place relative to it in the build tree and once installed.
+// Empty when that path cannot be read; the page then runs without it.
+std::string web_extensions_directory() {
+  g_autofree gchar* executable = g_file_read_link("/proc/self/exe", nullptr);
+  if (!executable) return {};
+  g_autofree gchar* folder = g_path_get_dirname(executable);
+  return std::string(folder) + "/" + TARNWICK_WEB_EXTENSIONS_RELATIVE;
+}
+
 // The 32 x 32 window icon, scaled from the embedded "/icon.png"; nullptr without one.
 GdkPixbuf* window_icon(AssetTable assets) {
   auto icon = load_asset(assets, "/icon.png");
@@ -232,6 +242,10 @@ class GtkHost final : public Host {
         "base-data-directory", profile.c_str(), "base-cache-directory", cache.c_str(), nullptr);
     context_ = webkit_web_context_new_with_website_data_manager(data_manager);
     g_object_unref(data_manager);
+    // Before anything loads: the extension is only picked up by web processes started later.
+    if (const std::string extensions = web_extensions_directory(); !extensions.empty()) {
+      webkit_web_context_set_web_extensions_directory(context_, extensions.c_str());
+    }
     register_app_scheme(context_, config_.assets);
 #if TARNWICK_AUTOMATION
     enable_automation();

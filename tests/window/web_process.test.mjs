@@ -1,6 +1,7 @@
 // A page whose web process keeps dying must not leave a frameless window that nothing can
 // close: the launcher reloads the page three times, then runs its exit work and stops with
-// the reason.
+// the reason. And the web process runs the launcher's extension, which returns its free
+// heap pages to the system.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
@@ -102,6 +103,52 @@ test("a web process that keeps dying runs the exit work, then ends with the setu
   } finally {
     shutdown.open();
     if (!ended) launcher.kill("SIGKILL");
+    await peer.close();
+    await removeTree(home);
+  }
+});
+
+// Names of the threads of a process.
+function threadNames(pid) {
+  try {
+    return readdirSync(`/proc/${pid}/task`).map((task) => {
+      try {
+        return readFileSync(`/proc/${pid}/task/${task}/comm`, "utf8").trim();
+      } catch {
+        return "";
+      }
+    });
+  } catch {
+    return [];
+  }
+}
+
+test("the page's web process loads the launcher's extension, whose thread returns free heap pages", async () => {
+  const home = makeTempDir("web-extension");
+  const peer = await startPeer({});
+  const launcher = spawn(LAUNCHER, [], {
+    env: {
+      ...process.env,
+      XDG_DATA_HOME: path.join(home, "data"),
+      XDG_CACHE_HOME: path.join(home, "cache"),
+      LAUNCHER_REST_API_BASE_URL: peer.baseUrl,
+    },
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  let stderr = "";
+  launcher.stderr.on("data", (chunk) => (stderr += chunk));
+  try {
+    const webProcess = await until(
+      () => webProcessesUnder(launcher.pid).find((pid) => threadNames(pid).includes("tarnwick-trim")),
+      "a web process with the trimming thread",
+      60000,
+    );
+    const maps = readFileSync(`/proc/${webProcess}/maps`, "utf8");
+    assert.match(maps, /\/tarnwick-launcher\/web-extensions\/tarnwick-web-memory\.so\n/);
+    // Only the web process runs it: the launcher's own process has no such thread.
+    assert.ok(!threadNames(launcher.pid).includes("tarnwick-trim"));
+  } finally {
+    launcher.kill("SIGKILL");
     await peer.close();
     await removeTree(home);
   }
