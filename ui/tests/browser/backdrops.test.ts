@@ -1,6 +1,9 @@
 // The painted backdrops against the CSS gradients they replace: each painter and its
 // CSS drawn at the same size over the window's ground colour in chromium, compared
-// pixel by pixel.
+// pixel by pixel; and the passport card's soft line against the blurred pattern it
+// replaces.
+import { readFileSync } from "node:fs";
+
 import type { Page } from "playwright-core";
 import { build } from "rolldown";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
@@ -87,5 +90,54 @@ describe("painted backdrops", () => {
     // Gradients are dithered differently by the two paths (up to 3 levels seen); a line
     // one row off, or a glow in the wrong place, differs by 8 or more.
     expect(largestDifference(painted, reference).difference).toBeLessThanOrEqual(4);
+  });
+});
+
+describe("the passport's soft line", () => {
+  // The card's pattern as it was: a hairline and stripes under a blur filter.
+  const BLURRED = `
+    .was::before { position: absolute; inset: 0; content: ""; filter: blur(8px); opacity: 0.58;
+      background:
+        linear-gradient(115deg, transparent 49.8%, rgba(83, 199, 216, 0.16) 50%, transparent 50.2%),
+        repeating-linear-gradient(90deg, rgba(244, 241, 232, 0.05) 0 1px, transparent 1px 38px); }`;
+
+  test.each([
+    [580, 480],
+    [420, 360],
+  ])("at %i × %i the shipped rule draws what the blurred one drew", async (width, height) => {
+    const shipped = readFileSync(`${UI_ROOT}/workspace/profiles/profiles.css`, "utf8");
+    await page.evaluate(
+      ({ css, width, height }) => {
+        const stage = document.getElementById("stage")!;
+        stage.innerHTML = "";
+        const style = document.createElement("style");
+        style.textContent = css;
+        stage.append(style);
+        for (const className of ["profile-passport", "was"]) {
+          const card = document.createElement("div");
+          card.className = className;
+          Object.assign(card.style, {
+            position: "relative",
+            display: "block",
+            width: `${width}px`,
+            height: `${height}px`,
+            padding: "0",
+            border: "none",
+            borderRadius: "0",
+            overflow: "hidden",
+            background: "rgba(18, 22, 26, 0.84)",
+          });
+          stage.append(card);
+        }
+      },
+      { css: shipped + BLURRED, width, height },
+    );
+    const shot = (selector: string) => page.locator(selector).screenshot().then(readPng);
+    const now = await shot("#stage .profile-passport");
+    const was = await shot("#stage .was");
+    // The blurred pattern itself lifted the panel by two levels at most, so the soft line
+    // stays within that; the hairline drawn sharp again, as before the blur, differs by
+    // more than 20.
+    expect(largestDifference(now, was).difference).toBeLessThanOrEqual(2);
   });
 });
