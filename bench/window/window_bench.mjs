@@ -1,4 +1,5 @@
-// The launcher's window held against the baseline window, run alternately on one display:
+// The launcher's window held against the baseline window, run alternately on one display,
+// after one start of each that is not counted (--warmups):
 //  - start: from spawning the process to the service receiving the first request the page
 //    causes (the launcher's login_get_methods, sent at boot right after login_init, just
 //    before the gate opens; the baseline's one call after its first paint), in ms;
@@ -21,7 +22,7 @@
 //    handing the 100 000-line text straight from its message handler (WebKit's own cost).
 // Needs an X display (scripts/bench runs it under xvfb-run).
 //   node window_bench.mjs --launcher PATH --baseline PATH [--driven-launcher PATH]
-//                         [--runs 5] [--rounds 1000] [--out results.json]
+//                         [--runs 5] [--warmups 1] [--rounds 1000] [--out results.json]
 //                         [--framebuffer FILE] [--memory-at-ms 20000] [--shots DIR]
 //                         [--starts-only]   (start, screen and memory only)
 // --launcher is timed and weighed (a shipped build, without WebDriver support);
@@ -46,6 +47,7 @@ const { values: options } = parseArgs({
     "driven-launcher": { type: "string" },
     baseline: { type: "string" },
     runs: { type: "string", default: "5" },
+    warmups: { type: "string", default: "1" },
     rounds: { type: "string", default: "1000" },
     "memory-at-ms": { type: "string", default: "20000" },
     framebuffer: { type: "string" },
@@ -58,6 +60,7 @@ if (!options.launcher || !options.baseline) {
   throw new Error("--launcher and --baseline name the two programs");
 }
 const RUNS = Number(options.runs);
+const WARMUPS = Number(options.warmups);
 const ROUNDS = Number(options.rounds);
 const MEMORY_AT_MS = Number(options["memory-at-ms"]);
 const LOG_SIZES = [100, 10000, 100000];
@@ -485,6 +488,15 @@ function ratioSummary(launcherRuns, baselineRuns, key) {
 const peer = new Peer();
 await peer.listen();
 try {
+  // Starts not counted: the first start after a build reads the new executable (and, for
+  // whichever program goes first, WebKit's libraries) from disk, and was the slowest of
+  // every run; each program gets its own.
+  for (let i = 0; i < WARMUPS; i += 1) {
+    for (const kind of ["launcher", "baseline"]) {
+      const run = await startOnce(kind, peer, -1 - i);
+      process.stderr.write(`${kind} warm-up start ${i + 1}: ${round(run.startMs)} ms (not counted)\n`);
+    }
+  }
   const runs = { launcher: [], baseline: [] };
   for (let i = 0; i < RUNS; i += 1) {
     // Alternate which program goes first, so a drift in load hits both alike.
