@@ -1,9 +1,9 @@
 // Loaded by WebKit into the page's web process. The C allocator keeps pages it was handed
-// back in the middle of its heap until it is asked to return them; the web process
-// allocates tens of megabytes there while the 3D preview's shaders are compiled by the
-// software GL driver, and would hold them for the rest of the session. A background
-// thread returns free pages every few seconds, whenever enough of them have gathered to be
-// worth a system call.
+// back in the middle of its heap until it is asked to return them. Over a player's journey
+// the web process's C heap grows by tens of megabytes (the libraries beside WebKit's own
+// allocator: the GL driver, fonts, images) and a third of that ends up free but kept, for
+// the rest of the session. A background thread returns free pages every few seconds,
+// whenever enough of them have gathered to be worth a system call.
 #include <malloc.h>
 #include <pthread.h>
 #include <webkit2/webkit-web-extension.h>
