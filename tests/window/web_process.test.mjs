@@ -46,6 +46,24 @@ function webProcessesUnder(root) {
   return table.filter(({ pid, name }) => family.has(pid) && name.startsWith("WebKitWebProces")).map(({ pid }) => pid);
 }
 
+// A launcher on `peer` with a data folder under `home`; what it writes to standard error
+// gathers in `output.stderr`.
+function startLauncher(home, peer, env = {}) {
+  const child = spawn(LAUNCHER, [], {
+    env: {
+      ...process.env,
+      XDG_DATA_HOME: path.join(home, "data"),
+      XDG_CACHE_HOME: path.join(home, "cache"),
+      LAUNCHER_REST_API_BASE_URL: peer.baseUrl,
+      ...env,
+    },
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  const output = { stderr: "" };
+  child.stderr.on("data", (chunk) => (output.stderr += chunk));
+  return { child, output };
+}
+
 test("a web process that keeps dying runs the exit work, then ends with the setup failure", async () => {
   const home = makeTempDir("web-process");
   // The shutdown is held until the test has seen the launcher wait for it.
@@ -56,18 +74,7 @@ test("a web process that keeps dying runs the exit work, then ends with the setu
       return { body: {} };
     },
   });
-  const launcher = spawn(LAUNCHER, [], {
-    env: {
-      ...process.env,
-      XDG_DATA_HOME: path.join(home, "data"),
-      XDG_CACHE_HOME: path.join(home, "cache"),
-      LAUNCHER_REST_API_BASE_URL: peer.baseUrl,
-      LAUNCHER_REST_API_TIMEOUT_MS: "120000",
-    },
-    stdio: ["ignore", "ignore", "pipe"],
-  });
-  let stderr = "";
-  launcher.stderr.on("data", (chunk) => (stderr += chunk));
+  const { child: launcher, output } = startLauncher(home, peer, { LAUNCHER_REST_API_TIMEOUT_MS: "120000" });
   let ended = null;
   launcher.on("exit", (code, signal) => (ended = { code, signal }));
   const exitPaths = () => peer.paths().filter((p) => p === USER_EXIT || p === SHUTDOWN);
@@ -89,17 +96,17 @@ test("a web process that keeps dying runs the exit work, then ends with the setu
       await sleep(100);
     }
     // The first process and its three replacements.
-    assert.ok(killed.size >= 4, `only ${killed.size} web processes were killed; ended ${JSON.stringify(ended)}; ${exitPaths()}; ${stderr}`);
-    assert.deepEqual(exitPaths(), [USER_EXIT, SHUTDOWN], `${killed.size} killed; ${stderr}`);
+    assert.ok(killed.size >= 4, `only ${killed.size} web processes were killed; ended ${JSON.stringify(ended)}; ${exitPaths()}; ${output.stderr}`);
+    assert.deepEqual(exitPaths(), [USER_EXIT, SHUTDOWN], `${killed.size} killed; ${output.stderr}`);
     // While the shutdown is unanswered the launcher waits, and has said nothing yet.
     await sleep(500);
-    assert.equal(ended, null, stderr);
-    assert.doesNotMatch(stderr, /Failed to setup app/);
+    assert.equal(ended, null, output.stderr);
+    assert.doesNotMatch(output.stderr, /Failed to setup app/);
 
     shutdown.open();
     await until(() => ended, "the launcher to end", 30000);
-    assert.equal(ended.signal, "SIGABRT", stderr);
-    assert.match(stderr, /Failed to setup app: the page's web process keeps crashing\n/);
+    assert.equal(ended.signal, "SIGABRT", output.stderr);
+    assert.match(output.stderr, /Failed to setup app: the page's web process keeps crashing\n/);
   } finally {
     shutdown.open();
     if (!ended) launcher.kill("SIGKILL");
@@ -126,17 +133,7 @@ function threadNames(pid) {
 test("the page's web process loads the launcher's extension, whose thread returns free heap pages", async () => {
   const home = makeTempDir("web-extension");
   const peer = await startPeer({});
-  const launcher = spawn(LAUNCHER, [], {
-    env: {
-      ...process.env,
-      XDG_DATA_HOME: path.join(home, "data"),
-      XDG_CACHE_HOME: path.join(home, "cache"),
-      LAUNCHER_REST_API_BASE_URL: peer.baseUrl,
-    },
-    stdio: ["ignore", "ignore", "pipe"],
-  });
-  let stderr = "";
-  launcher.stderr.on("data", (chunk) => (stderr += chunk));
+  const { child: launcher, output } = startLauncher(home, peer);
   try {
     const webProcess = await until(
       () => webProcessesUnder(launcher.pid).find((pid) => threadNames(pid).includes("tarnwick-trim")),
@@ -144,7 +141,7 @@ test("the page's web process loads the launcher's extension, whose thread return
       60000,
     );
     const maps = readFileSync(`/proc/${webProcess}/maps`, "utf8");
-    assert.match(maps, /\/tarnwick-launcher\/web-extensions\/tarnwick-web-memory\.so\n/);
+    assert.match(maps, /\/tarnwick-launcher\/web-extensions\/tarnwick-web-memory\.so\n/, output.stderr);
     // Only the web process runs it: the launcher's own process has no such thread.
     assert.ok(!threadNames(launcher.pid).includes("tarnwick-trim"));
   } finally {
