@@ -15,6 +15,11 @@
 //                         script) and times each arrival and a JSON.parse of it; then 7
 //                         times as the body of a fetch() of a custom scheme, read as text
 //                         (then parsed) and 7 times read with Response.json()
+//   BASELINE_PAGE_FILE    load this HTML file instead of the one-line page; it calls the
+//                         handler with "times:<json>" to have the JSON printed and the
+//                         program quit (optional)
+//   BASELINE_RENDERING    "cpu": paint without compositing, as the launcher does on a
+//                         software GL renderer (optional)
 //   XDG_DATA_HOME         the profile lives in $XDG_DATA_HOME/tarnwick-baseline
 #include <curl/curl.h>
 #include <gtk/gtk.h>
@@ -58,19 +63,20 @@ std::string page(int rounds, int batch, int file_rounds) {
          "</script></body></html>";
 }
 
+// The contents of the file the variable names, or `fallback` without one.
+std::string file_named_by(const char* variable, const char* fallback) {
+  const char* path = std::getenv(variable);
+  gchar* text = nullptr;
+  gsize size = 0;
+  if (path == nullptr || !g_file_get_contents(path, &text, &size, nullptr)) return fallback;
+  std::string bytes(text, size);
+  g_free(text);
+  return bytes;
+}
+
 // The contents of BASELINE_REPLY_FILE, read once; "null" without one.
 const std::string& reply_file() {
-  static const std::string contents = [] {
-    const char* path = std::getenv("BASELINE_REPLY_FILE");
-    gchar* text = nullptr;
-    gsize size = 0;
-    if (path == nullptr || !g_file_get_contents(path, &text, &size, nullptr)) {
-      return std::string("null");
-    }
-    std::string bytes(text, size);
-    g_free(text);
-    return bytes;
-  }();
+  static const std::string contents = file_named_by("BASELINE_REPLY_FILE", "null");
   return contents;
 }
 
@@ -169,13 +175,19 @@ int main(int argc, char** argv) {
   g_object_unref(content);
   const GdkRGBA transparent{0, 0, 0, 0};
   webkit_web_view_set_background_color(view, &transparent);
+  if (const char* rendering = std::getenv("BASELINE_RENDERING");
+      rendering != nullptr && std::string(rendering) == "cpu") {
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   gtk_widget_set_size_request(GTK_WIDGET(view), 900, 600);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
-  webkit_web_view_load_html(view,
-                            page(rounds, batch, std::getenv("BASELINE_REPLY_FILE") ? 7 : 0).c_str(),
-                            "https://baseline.invalid/");
+  const std::string html =
+      file_named_by("BASELINE_PAGE_FILE",
+                    page(rounds, batch, std::getenv("BASELINE_REPLY_FILE") ? 7 : 0).c_str());
+  webkit_web_view_load_html(view, html.c_str(), "https://baseline.invalid/");
   gtk_widget_show_all(window);
   gtk_main();
   return 0;
