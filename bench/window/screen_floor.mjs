@@ -7,7 +7,9 @@
 // change as the launcher's screen container does (the old body fades out while moving
 // 10 px up, then the new one fades in from 10 px below, 0.22 s ease-out each), with no
 // React, motion, service or bridge. Both counted as requestAnimationFrame callbacks over
-// 1.5 s from the action. Needs an X display and the environment the window tests use:
+// 1.5 s from the action. The journeys share one cache folder, as a player's starts do:
+// the first runs with an empty one (llvmpipe compiles the skin viewer's shaders), the
+// later ones with the shaders Mesa cached on disk. Needs an X display and the environment the window tests use:
 //   TARNWICK_LAUNCHER=<automation launcher> TARNWICK_DEVSERVICE=<tarnwick-devservice>
 //   node screen_floor.mjs --baseline PATH [--runs 3] [--out file.json]
 import { spawn } from "node:child_process";
@@ -145,11 +147,10 @@ async function onScreen(player, caption) {
 }
 
 // One journey: each change's frames in the launcher, and the page before and after it.
-async function journeyOnce(pagesDir, runIndex) {
+async function journeyOnce(pagesDir, cacheDir, runIndex) {
   const home = makeTempDir("screen-floor");
-  mkdirSync(path.join(home, "cache"));
   const service = await DevService.start({ stateDir: path.join(home, "service"), timeScale: 10 });
-  const session = await LauncherSession.start({ env: launcherEnv(service, home) });
+  const session = await LauncherSession.start({ env: { ...launcherEnv(service, home), XDG_CACHE_HOME: cacheDir } });
   const player = new Player(session, { screenshots: path.join(home, "pictures") });
   const changes = {};
   try {
@@ -193,9 +194,10 @@ async function journeyOnce(pagesDir, runIndex) {
 
 const pagesDir = options.pages ?? makeTempDir("screen-floor-pages");
 mkdirSync(pagesDir, { recursive: true });
+const cacheDir = makeTempDir("screen-floor-cache");
 const rows = {};
 for (let run = 0; run < RUNS; run += 1) {
-  const changes = await journeyOnce(pagesDir, run);
+  const changes = await journeyOnce(pagesDir, cacheDir, run);
   for (const [name, { launcherFps, pageFile }] of Object.entries(changes)) {
     const row = (rows[name] ??= { launcher: [], baseline: [] });
     row.launcher.push(launcherFps);
@@ -203,6 +205,7 @@ for (let run = 0; run < RUNS; run += 1) {
   }
 }
 if (!options.pages) await removeTree(pagesDir);
+await removeTree(cacheDir);
 const result = Object.fromEntries(
   Object.entries(rows).map(([name, row]) => [
     name,
