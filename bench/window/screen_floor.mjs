@@ -9,9 +9,10 @@
 // React, motion, service or bridge. Both counted as requestAnimationFrame callbacks over
 // 1.5 s from the action. The journeys share one cache folder, as a player's starts do:
 // the first runs with an empty one (llvmpipe compiles the skin viewer's shaders), the
-// later ones with the shaders Mesa cached on disk. Needs an X display and the environment the window tests use:
+// later ones with the shaders Mesa cached on disk. Needs an X display and the environment
+// the window tests use:
 //   TARNWICK_LAUNCHER=<automation launcher> TARNWICK_DEVSERVICE=<tarnwick-devservice>
-//   node screen_floor.mjs --baseline PATH [--runs 3] [--out file.json]
+//   node screen_floor.mjs --baseline PATH [--runs 3] [--pages DIR] [--out file.json]
 import { spawn } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
