@@ -21,7 +21,7 @@ import { parseArgs } from "node:util";
 import { DevService, launcherEnv } from "../../tests/e2e/devservice.mjs";
 import { Player, signIn } from "../../tests/e2e/player.mjs";
 import { SCREEN, SELECT } from "../../tests/e2e/screens.mjs";
-import { LauncherSession, makeTempDir, removeTree, sleep, until } from "../../tests/window/launcher.mjs";
+import { LauncherSession, makeTempDir, removeTree, sleep } from "../../tests/window/launcher.mjs";
 import { frameRate } from "./frame_rate.mjs";
 import { median, round } from "./stats.mjs";
 
@@ -139,14 +139,6 @@ function baselineFrames(pageFile) {
   });
 }
 
-async function onScreen(player, caption) {
-  await until(
-    () => player.script('return document.querySelector(".window-frame__caption")?.textContent', []).then((c) => c === caption),
-    `the screen "${caption}"`,
-    60000,
-  );
-}
-
 // One journey: each change's frames in the launcher, and the page before and after it.
 async function journeyOnce(pagesDir, cacheDir, runIndex) {
   const home = makeTempDir("screen-floor");
@@ -160,16 +152,14 @@ async function journeyOnce(pagesDir, cacheDir, runIndex) {
     const change = async (name, action, screen) => {
       await sleep(1000);
       const fps = (await frameRate(session, FRAME_SPAN_MS, action)).fps;
-      await onScreen(player, screen.caption);
-      await player.find(screen.content);
+      await player.screen(screen);
       const after = await copy();
       const pageFile = path.join(pagesDir, `${name}-${runIndex + 1}.html`);
       writeFileSync(pageFile, changePage(before, after));
       changes[name] = { launcherFps: fps, pageFile };
       before = after;
     };
-    await onScreen(player, SCREEN.gate.caption);
-    await player.find(SELECT.submit);
+    await player.screen(SCREEN.gate);
     await sleep(3000);
     before = await copy();
     await change("signIn", () => signIn(player, DEMO), SCREEN.registry);
