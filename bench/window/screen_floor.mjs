@@ -6,16 +6,21 @@
 // launcher does on software GL, then loads the screen before the change and plays the
 // change as the launcher's screen container does (the old body fades out while moving
 // 10 px up, then the new one fades in from 10 px below, 0.22 s ease-out each), with no
-// React, motion, service or bridge. Both counted as requestAnimationFrame callbacks over
-// 1.5 s from the action. The journeys share one cache folder, as a player's starts do:
-// the first runs with an empty one (llvmpipe compiles the skin viewer's shaders), the
-// later ones with the shaders Mesa cached on disk. Needs an X display and the environment
-// the window tests use:
+// React, motion, service or bridge. Signing in also makes the registry's skin viewer: the
+// baseline evaluates the same library as the screen comes in, makes a viewer of the
+// passport's size with the same skin and cape and starts its walking animation, as the
+// launcher's preview does. Both counted as requestAnimationFrame callbacks over 1.5 s from
+// the action. The launcher's journeys share one cache folder, as a player's starts do,
+// and so do the baseline's: the first runs with an empty one (llvmpipe compiles the skin
+// viewer's shaders), the later ones with the shaders Mesa cached on disk. Needs an X
+// display, the page's packages (ui/node_modules) and the environment the window tests use:
 //   TARNWICK_LAUNCHER=<automation launcher> TARNWICK_DEVSERVICE=<tarnwick-devservice>
 //   node screen_floor.mjs --baseline PATH [--runs 3] [--pages DIR] [--out file.json]
 import { spawn } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
 import path from "node:path";
+import { pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
 
 import { DevService, launcherEnv } from "../../tests/e2e/devservice.mjs";
@@ -39,10 +44,29 @@ const RUNS = Number(options.runs);
 const FRAME_SPAN_MS = 1500;
 const STEP_MS = 220;
 
-const WORLD = JSON.parse(
-  readFileSync(path.join(import.meta.dirname, "..", "..", "devservice", "data", "world.json"), "utf8"),
-);
+const DATA = path.join(import.meta.dirname, "..", "..", "devservice", "data");
+const WORLD = JSON.parse(readFileSync(path.join(DATA, "world.json"), "utf8"));
 const DEMO = WORLD.users.find((user) => user.login === "demo");
+const UI = path.join(import.meta.dirname, "..", "..", "ui");
+
+// The skin viewer library as one script that defines `BenchViewer` when evaluated.
+async function viewerLibrary() {
+  const fromUi = createRequire(path.join(UI, "package.json"));
+  const { build } = await import(pathToFileURL(fromUi.resolve("rolldown")).href);
+  const entry = path.join(makeTempDir("screen-floor-viewer"), "viewer.mjs");
+  writeFileSync(entry, `export { SkinViewer, WalkingAnimation } from ${JSON.stringify(fromUi.resolve("skinview3d"))};`);
+  const bundle = await build({ input: entry, write: false, output: { format: "iife", name: "BenchViewer", minify: true } });
+  await removeTree(path.dirname(entry));
+  return bundle.output[0].code;
+}
+
+// The textures of the profile whose passport a copied page shows.
+function passportTextures(page) {
+  const profile = DEMO.profiles.find((entry) => (entry.display_name ?? entry.name) === page.passport);
+  if (!profile) throw new Error(`no profile of the demo player is titled ${page.passport}`);
+  const asDataUrl = (file) => `data:image/png;base64,${readFileSync(path.join(DATA, "assets", file)).toString("base64")}`;
+  return { skin: asDataUrl(profile.skin), cape: profile.cloakUrl ? asDataUrl(profile.cloakUrl) : "" };
+}
 
 // Runs in the launcher's page: the document as drawn, with nothing left to fetch.
 const COPY_PAGE = `
@@ -68,6 +92,7 @@ const COPY_PAGE = `
     const picture = document.createElement("img");
     picture.src = canvases[i].toDataURL();
     picture.className = copy.className;
+    if (copy.dataset.testid) picture.dataset.testid = copy.dataset.testid;
     picture.setAttribute("style", copy.getAttribute("style") ?? "");
     copy.replaceWith(picture);
   });
@@ -82,11 +107,37 @@ const COPY_PAGE = `
     body: body.innerHTML,
     screen: body.querySelector(".screen-body").outerHTML,
     caption: document.querySelector(".window-frame__caption")?.textContent ?? "",
+    passport: document.querySelector(".profile-identity__title")?.getAttribute("aria-label") ?? "",
   };
 `;
 
-// The baseline's page: the screen before the change, then the change played once.
-function changePage(before, after) {
+// Runs in the baseline's page when the new screen is placed: the skin preview's picture
+// gives way to a live viewer made there, as the launcher's preview makes one on mount.
+const showViewer = (library, textures) => `
+  const picture = entering.querySelector('img[data-testid="skin-preview"]');
+  if (picture) {
+    const host = picture.parentElement;
+    const className = picture.className;
+    picture.remove();
+    setTimeout(() => {
+      const script = document.createElement("script");
+      script.textContent = ${JSON.stringify(library).replace(/<\//g, "<\\/")};
+      document.head.append(script);
+      const viewer = new BenchViewer.SkinViewer({ width: 84, height: 152 });
+      viewer.loadSkin(${JSON.stringify(textures.skin)});
+      ${textures.cape ? `viewer.loadCape(${JSON.stringify(textures.cape)});` : ""}
+      viewer.canvas.className = className;
+      host.append(viewer.canvas);
+      viewer.controls.enableRotate = false;
+      viewer.controls.enableZoom = false;
+      viewer.controls.enablePan = false;
+      viewer.animation = new BenchViewer.WalkingAnimation();
+    });
+  }`;
+
+// The baseline's page: the screen before the change, then the change played once, with
+// `viewer` (library and textures) when the new screen makes a skin viewer.
+function changePage(before, after, viewer) {
   const attributes = before.rootAttributes.map(([name, value]) => ` ${name}="${value.replace(/"/g, "&quot;")}"`).join("");
   const play = `
     const handler = window.webkit.messageHandlers.baseline;
@@ -109,6 +160,7 @@ function changePage(before, after) {
           const entering = holder.firstElementChild;
           entering.style.opacity = "0";
           old.replaceWith(entering);
+          ${viewer ? showViewer(viewer.library, viewer.textures) : ""}
           const title = document.querySelector(".window-frame__caption");
           if (title) title.textContent = caption;
           entering.animate([{ opacity: 0, transform: "translateY(10px)" }, { opacity: 1, transform: "none" }], step);
@@ -118,10 +170,10 @@ function changePage(before, after) {
     `<body>${before.body}<script>${play}</script></body></html>`;
 }
 
-function baselineFrames(pageFile) {
+function baselineFrames(pageFile, cacheDir) {
   return new Promise((resolve, reject) => {
     const child = spawn(options.baseline, [], {
-      env: { ...process.env, BASELINE_PAGE_FILE: pageFile, BASELINE_RENDERING: "cpu" },
+      env: { ...process.env, BASELINE_PAGE_FILE: pageFile, BASELINE_RENDERING: "cpu", XDG_CACHE_HOME: cacheDir },
       stdio: ["ignore", "pipe", "inherit"],
     });
     let out = "";
@@ -140,7 +192,7 @@ function baselineFrames(pageFile) {
 }
 
 // One journey: each change's frames in the launcher, and the page before and after it.
-async function journeyOnce(pagesDir, cacheDir, runIndex) {
+async function journeyOnce(pagesDir, cacheDir, runIndex, library) {
   const home = makeTempDir("screen-floor");
   const service = await DevService.start({ stateDir: path.join(home, "service"), timeScale: 10 });
   const session = await LauncherSession.start({ env: { ...launcherEnv(service, home), XDG_CACHE_HOME: cacheDir } });
@@ -149,21 +201,22 @@ async function journeyOnce(pagesDir, cacheDir, runIndex) {
   try {
     const copy = () => session.script(`return (async () => {${COPY_PAGE}})()`, []);
     let before;
-    const change = async (name, action, screen) => {
+    const change = async (name, action, screen, { makesViewer = false } = {}) => {
       await sleep(1000);
       const fps = (await frameRate(session, FRAME_SPAN_MS, action)).fps;
       await player.screen(screen);
+      if (makesViewer) await player.find('canvas[data-testid="skin-preview"]');
       const after = await copy();
       const pageFile = path.join(pagesDir, `${name}-${runIndex + 1}.html`);
-      writeFileSync(pageFile, changePage(before, after));
+      const viewer = makesViewer ? { library, textures: passportTextures(after) } : undefined;
+      writeFileSync(pageFile, changePage(before, after, viewer));
       changes[name] = { launcherFps: fps, pageFile };
       before = after;
     };
     await player.screen(SCREEN.gate);
     await sleep(3000);
     before = await copy();
-    await change("signIn", () => signIn(player, DEMO), SCREEN.registry);
-    await player.find('canvas[data-testid="skin-preview"]');
+    await change("signIn", () => signIn(player, DEMO), SCREEN.registry, { makesViewer: true });
     await sleep(1000);
     before = await copy();
     await change("sectors", () => player.click(SELECT.continueToSectors), SCREEN.sectors);
@@ -186,17 +239,20 @@ async function journeyOnce(pagesDir, cacheDir, runIndex) {
 const pagesDir = options.pages ?? makeTempDir("screen-floor-pages");
 mkdirSync(pagesDir, { recursive: true });
 const cacheDir = makeTempDir("screen-floor-cache");
+const baselineCacheDir = makeTempDir("screen-floor-baseline-cache");
+const library = await viewerLibrary();
 const rows = {};
 for (let run = 0; run < RUNS; run += 1) {
-  const changes = await journeyOnce(pagesDir, cacheDir, run);
+  const changes = await journeyOnce(pagesDir, cacheDir, run, library);
   for (const [name, { launcherFps, pageFile }] of Object.entries(changes)) {
     const row = (rows[name] ??= { launcher: [], baseline: [] });
     row.launcher.push(launcherFps);
-    row.baseline.push(await baselineFrames(pageFile));
+    row.baseline.push(await baselineFrames(pageFile, baselineCacheDir));
   }
 }
 if (!options.pages) await removeTree(pagesDir);
 await removeTree(cacheDir);
+await removeTree(baselineCacheDir);
 const result = Object.fromEntries(
   Object.entries(rows).map(([name, row]) => [
     name,
