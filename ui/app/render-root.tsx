@@ -1,5 +1,5 @@
 // The page's React root: the app root inside the page's animation context. It lives in
-// its own chunk, which the entry imports after starting the boot.
+// its own chunk, which the entry asks for as soon as it runs, before the boot starts.
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 
