@@ -285,14 +285,8 @@ describe("the remembered password and the desktop keyring", { timeout: 600000 },
       // A version-2 record from an earlier start whose keyring is now silent.
       let session = await launcher(peer, data);
       try {
-        // After the form's first save (remembering off), which would overwrite these; with
-        // a quick service the gate is drawn before that save.
+        // After the boot, whose first save of the form would overwrite these.
         await field(session, "#username");
-        await until(
-          () => session.script('return localStorage.getItem("launcher.vantr.remember") === "false"'),
-          "the form's first save",
-          30000,
-        );
         await session.script(
           `localStorage.setItem("launcher.vantr.remember", "true");
            localStorage.setItem("launcher.vantr.login", arguments[0]);

@@ -1,7 +1,6 @@
 // Sizes of the page's build output: every file raw and Brotli-compressed (quality 11, as
-// the launcher embeds it), the initial script (the entry, what the shell preloads, and the
-// root chunk the entry imports at once with its imports: everything the gate needs)
-// against the rest, and which chunk holds the 3D viewer.
+// the launcher embeds it), the initial script (the entry and what it preloads: gate and
+// chrome) against the rest, and which chunk holds the 3D viewer.
 //   node bench/bundle-sizes.mjs <build output folder> [--out sizes.json]
 import { readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import path from "node:path";
@@ -47,22 +46,9 @@ const files = filesUnder(dist).map((file) => {
   };
 });
 
-// The scripts loaded at start: the shell's module script and module preloads, then the
-// root chunk (`render-root`) that the entry imports at once, and every script those import.
+// The scripts the shell loads at once: its module script and its module preloads.
 const shell = readFileSync(path.join(dist, "index.html"), "utf8");
-const shellNames = [...shell.matchAll(/<(?:script|link)[^>]+(?:src|href)="\/?([^"]+\.js)"/g)].map((m) => m[1]);
-const rootChunk = files.find((f) => /^assets\/render-root-[^/]+\.js$/.test(f.name));
-if (!rootChunk) throw new Error("no render-root chunk in the build output");
-const initialNames = [...shellNames];
-for (let next = [...shellNames, rootChunk.name]; next.length > 0; ) {
-  const name = next.pop();
-  if (!initialNames.includes(name)) initialNames.push(name);
-  const code = readFileSync(path.join(dist, name), "utf8");
-  for (const [, imported] of code.matchAll(/(?:from|import)\s*"\.\/([^"]+\.js)"/g)) {
-    const full = path.posix.join(path.posix.dirname(name), imported);
-    if (!initialNames.includes(full) && !next.includes(full)) next.push(full);
-  }
-}
+const initialNames = [...shell.matchAll(/<(?:script|link)[^>]+(?:src|href)="\/?([^"]+\.js)"/g)].map((m) => m[1]);
 const initial = files.filter((f) => initialNames.includes(f.name));
 const scripts = files.filter((f) => f.name.endsWith(".js"));
 const sum = (list, key) => list.reduce((total, f) => total + f[key], 0);

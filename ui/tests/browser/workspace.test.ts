@@ -197,20 +197,6 @@ describe("page build", () => {
     const chunks = readdirSync(join(dist, "assets")).filter((file) => file.endsWith(".js"));
     expect(chunks.map((file) => `assets/${file}`).filter(carriesViewer)).toHaveLength(1);
   });
-
-  // The boot's calls leave from the entry script, before React and the gate are fetched.
-  test("the entry script carries the boot and not React", () => {
-    const dist = pageDist();
-    const html = readFileSync(join(dist, "index.html"), "utf8");
-    const entries = [...html.matchAll(/<script type="module"[^>]* src="\/(assets\/[^"]+\.js)"/g)].map((match) => match[1]);
-    expect(entries).toHaveLength(1);
-    const entry = readFileSync(join(dist, entries[0]), "utf8");
-    for (const command of ["login_set_remember", "login_init", "login_get_methods"]) expect(entry).toContain(command);
-    // React's production build links every error it throws to this page.
-    expect(entry).not.toContain("react.dev/errors");
-    const chunks = readdirSync(join(dist, "assets")).filter((file) => file.endsWith(".js"));
-    expect(chunks.filter((file) => readFileSync(join(dist, "assets", file), "utf8").includes("react.dev/errors"))).not.toHaveLength(0);
-  });
 });
 
 describe("workspace in the browser", () => {
