@@ -8,8 +8,8 @@
 // 10 px up, then the new one fades in from 10 px below, 0.22 s ease-out each), with no
 // React, motion, service or bridge. Signing in also makes the registry's skin viewer: the
 // baseline evaluates the same library as the screen comes in, makes a viewer of the
-// passport's size with the same skin and cape and starts its walking animation, as the
-// launcher's preview does. Both counted as requestAnimationFrame callbacks over 1.5 s from
+// passport's size with the same skin and cape and poses it with the registry's own
+// `poseViewer` (still camera, walking animation), as the launcher's preview does. Both counted as requestAnimationFrame callbacks over 1.5 s from
 // the action. The launcher's journeys share one cache folder, as a player's starts do,
 // and so do the baseline's: the first runs with an empty one (llvmpipe compiles the skin
 // viewer's shaders), the later ones with the shaders Mesa cached on disk. Needs an X
@@ -49,13 +49,23 @@ const WORLD = JSON.parse(readFileSync(path.join(DATA, "world.json"), "utf8"));
 const DEMO = WORLD.users.find((user) => user.login === "demo");
 const UI = path.join(import.meta.dirname, "..", "..", "ui");
 
-// The skin viewer library as one script that defines `BenchViewer` when evaluated.
+// The skin viewer library and the registry's own pose for it, as one script that defines
+// `BenchViewer` when evaluated.
 async function viewerLibrary() {
   const fromUi = createRequire(path.join(UI, "package.json"));
   const { build } = await import(pathToFileURL(fromUi.resolve("rolldown")).href);
   const entry = path.join(makeTempDir("screen-floor-viewer"), "viewer.mjs");
-  writeFileSync(entry, `export { SkinViewer, WalkingAnimation } from ${JSON.stringify(fromUi.resolve("skinview3d"))};`);
-  const bundle = await build({ input: entry, write: false, output: { format: "iife", name: "BenchViewer", minify: true } });
+  const pose = path.join(UI, "workspace", "profiles", "walking-pose.ts");
+  writeFileSync(
+    entry,
+    `export { SkinViewer } from ${JSON.stringify(fromUi.resolve("skinview3d"))};\n` +
+      `export { poseViewer } from ${JSON.stringify(pose)};`,
+  );
+  const bundle = await build({
+    input: entry,
+    write: false,
+    output: { format: "iife", name: "BenchViewer", minify: true, codeSplitting: false },
+  });
   await removeTree(path.dirname(entry));
   return bundle.output[0].code;
 }
@@ -128,10 +138,7 @@ const showViewer = (library, textures) => `
       ${textures.cape ? `viewer.loadCape(${JSON.stringify(textures.cape)});` : ""}
       viewer.canvas.className = className;
       host.append(viewer.canvas);
-      viewer.controls.enableRotate = false;
-      viewer.controls.enableZoom = false;
-      viewer.controls.enablePan = false;
-      viewer.animation = new BenchViewer.WalkingAnimation();
+      BenchViewer.poseViewer(viewer, false);
     });
   }`;
 
