@@ -39,7 +39,7 @@ import { launchStateText } from "../../ui/bench/launch-state-text.mjs";
 import { frameRate } from "./frame_rate.mjs";
 import { drawnShare, Framebuffer, likeness, png } from "./framebuffer.mjs";
 import { treeMemory, descendantsOf } from "./proc_memory.mjs";
-import { median, percentile, round } from "./stats.mjs";
+import { median, percentile, ratioRange95, round } from "./stats.mjs";
 
 const { values: options } = parseArgs({
   options: {
@@ -513,7 +513,12 @@ try {
   const result = {
     runs: RUNS,
     memoryAtMs: MEMORY_AT_MS,
-    start: ratioSummary(runs.launcher, runs.baseline, "startMs"),
+    start: {
+      ...ratioSummary(runs.launcher, runs.baseline, "startMs"),
+      ratioRange95: ratioRange95(runs.launcher.map((r) => r.startMs), runs.baseline.map((r) => r.startMs)).map(
+        (ratio) => round(ratio, 3),
+      ),
+    },
     firstDrawn: ratioSummary(runs.launcher, runs.baseline, "firstDrawnMs"),
     // The launcher's gate on screen against the baseline's first request.
     gateOnScreen: (() => {
