@@ -2,7 +2,8 @@
 // after one start of each that is not counted (--warmups):
 //  - start: from spawning the process to the service receiving the first request the page
 //    causes (the launcher's login_get_methods, sent at boot right after login_init, just
-//    before the gate opens; the baseline's one call after its first paint), in ms;
+//    before the gate opens; the baseline's one call after its first paint), in ms, with the
+//    95 % range of the ratio of medians that the starts allow (a bootstrap);
 //  - on screen, from screenshots of the display taken from outside (--framebuffer, the XWD
 //    file of an Xvfb started with -fbdir): the first frame the window draws anything, and
 //    for the launcher the moment its window first looks like the settled gate (title bar
