@@ -9,10 +9,11 @@
 // React, motion, service or bridge. Signing in also makes the registry's skin viewer: the
 // baseline evaluates the same library as the screen comes in, makes a viewer of the
 // passport's size with the same skin and cape and poses it with the registry's own
-// `poseViewer` (still camera, walking animation), as the launcher's preview does. Both counted as requestAnimationFrame callbacks over 1.5 s from
-// the action. The launcher's journeys share one cache folder, as a player's starts do,
-// and so do the baseline's: the first runs with an empty one (llvmpipe compiles the skin
-// viewer's shaders), the later ones with the shaders Mesa cached on disk. Needs an X
+// `poseViewer` (still camera, walking animation), as the launcher's preview does. Both
+// counted as requestAnimationFrame callbacks over 1.5 s from the action. The launcher's
+// journeys share one cache folder, as a player's starts do, and so do the baseline's: the
+// first runs with an empty one (llvmpipe compiles the skin viewer's shaders), the later
+// ones with the shaders Mesa cached on disk. Needs an X
 // display, the page's packages (ui/node_modules) and the environment the window tests use:
 //   TARNWICK_LAUNCHER=<automation launcher> TARNWICK_DEVSERVICE=<tarnwick-devservice>
 //   node screen_floor.mjs --baseline PATH [--runs 3] [--pages DIR] [--out file.json]
