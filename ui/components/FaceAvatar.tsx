@@ -1,8 +1,10 @@
-// The face of a player skin (the 8x8 front of the head), scaled without smoothing.
-// Draws nothing without a skin address; redraws only when the address changes.
+// The face of a player skin (the front of the head, 8 x 8 in the 64-pixel layout and
+// larger in HD skins), scaled without smoothing. Draws nothing without a skin address;
+// redraws only when the address changes.
 import { useEffect, useRef } from "react";
 
 import { joinClasses } from "./join-classes";
+import { faceSquare } from "./skin-face";
 
 export type FaceAvatarProps = { skinUrl?: string | null; width?: number; height?: number; className?: string };
 
@@ -19,7 +21,9 @@ export function FaceAvatar({ skinUrl, width = 128, height = 128, className }: Fa
       if (!context) return;
       context.imageSmoothingEnabled = false;
       context.clearRect(0, 0, target.width, target.height);
-      context.drawImage(image, 8, 8, 8, 8, 0, 0, target.width, target.height);
+      // A size the 3D viewer would refuse stays as empty as a failed load.
+      const face = faceSquare(image.naturalWidth, image.naturalHeight);
+      if (face) context.drawImage(image, face.x, face.y, face.side, face.side, 0, 0, target.width, target.height);
     };
     image.onerror = () => {
       if (live) target.getContext("2d")?.clearRect(0, 0, target.width, target.height);
