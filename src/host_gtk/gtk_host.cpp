@@ -238,6 +238,8 @@ class GtkHost final : public Host {
   WebKitWebView* create_web_view() {
     const std::string profile = profile_directory();
     const std::string cache = profile + "/cache";
+    // Before the web context: WebKit reads the drawing path's variables when it sets up.
+    const RenderPath render_path = prepare_render_path(window_);
     WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
         "base-data-directory", profile.c_str(), "base-cache-directory", cache.c_str(), nullptr);
     context_ = webkit_web_context_new_with_website_data_manager(data_manager);
@@ -273,7 +275,7 @@ class GtkHost final : public Host {
     webkit_settings_set_zoom_text_only(settings, FALSE);
     // Compositing through software GL draws a few frames a second: such machines paint on
     // the CPU instead (TARNWICK_RENDERING=gpu|cpu forces either path).
-    apply_acceleration_policy(settings, window_);
+    apply_acceleration_policy(settings, render_path.policy);
     const GdkRGBA transparent{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &transparent);
     lock_navigation(view, config_.dev_server_is_app);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <string>
 
 namespace tarnwick {
 
@@ -16,13 +15,37 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-std::optional<AccelerationPolicy> forced_policy(const char* forced) {
-  if (forced == nullptr) return std::nullopt;
-  const std::string value = lower(forced);
+std::optional<AccelerationPolicy> forced_policy(const EnvLookup& env) {
+  const std::optional<std::string> forced = env ? env(kRenderingVariable) : std::nullopt;
+  if (!forced) return std::nullopt;
+  const std::string value = lower(*forced);
   if (value == "gpu") return AccelerationPolicy::kAlways;
   if (value == "cpu") return AccelerationPolicy::kNever;
   return std::nullopt;
 }
+
+// What the environment rows below are decided on.
+struct PathFacts {
+  AccelerationPolicy policy;
+  bool nvidia_proprietary;
+};
+
+bool composited(const PathFacts& facts) {
+  return facts.policy != AccelerationPolicy::kNever;
+}
+
+// One row per variable the launcher may set: its value and when it applies.
+struct EnvRule {
+  const char* name;
+  const char* value;
+  bool (*applies)(const PathFacts&);
+};
+
+constexpr std::array<EnvRule, 1> kEnvRules = {{
+    // NVIDIA's proprietary driver leaves the DMA-BUF renderer's window blank or black.
+    {kDisableDmabufVariable, "1",
+     [](const PathFacts& facts) { return composited(facts) && facts.nvidia_proprietary; }},
+}};
 
 }  // namespace
 
@@ -35,18 +58,33 @@ bool is_software_renderer(std::string_view renderer) {
                      [&](std::string_view word) { return name.find(word) != std::string::npos; });
 }
 
-bool rendering_is_forced(const char* forced) {
-  return forced_policy(forced).has_value();
+bool is_nvidia_proprietary(const RenderInputs& inputs) {
+  return inputs.nvidia_kernel_driver || (inputs.gl && inputs.gl->vendor == kNvidiaGlVendor);
 }
 
-AccelerationPolicy choose_acceleration_policy(std::optional<std::string_view> renderer,
-                                              const char* forced) {
-  if (auto policy = forced_policy(forced)) return *policy;
-  // Without a GL context the composited path has nothing to draw with.
-  if (!renderer || renderer->empty() || is_software_renderer(*renderer)) {
-    return AccelerationPolicy::kNever;
+bool rendering_is_forced(const EnvLookup& env) {
+  return forced_policy(env).has_value();
+}
+
+RenderPath choose_render_path(const RenderInputs& inputs) {
+  RenderPath path;
+  if (auto forced = forced_policy(inputs.env)) {
+    path.policy = *forced;
+  } else if (!inputs.gl || inputs.gl->renderer.empty() ||
+             is_software_renderer(inputs.gl->renderer)) {
+    // Without hardware GL the composited path has nothing fast to draw with.
+    path.policy = AccelerationPolicy::kNever;
+  } else {
+    path.policy = AccelerationPolicy::kWebKitDefault;
   }
-  return AccelerationPolicy::kWebKitDefault;
+  const PathFacts facts{path.policy, is_nvidia_proprietary(inputs)};
+  for (const EnvRule& rule : kEnvRules) {
+    if (!rule.applies(facts)) continue;
+    // A value the player set, even an empty one, is theirs.
+    if (inputs.env && inputs.env(rule.name).has_value()) continue;
+    path.environment.push_back({rule.name, rule.value});
+  }
+  return path;
 }
 
 }  // namespace tarnwick
