@@ -7,8 +7,7 @@ namespace tarnwick::app_config {
 
 namespace {
 
-constexpr std::array<std::string_view, 2> kGrantedCommands{
-    "plugin:opener|open_url",
+constexpr std::array<std::string_view, 1> kGrantedUnofferedCommands{
     "plugin:opener|reveal_item_in_dir",
 };
 
@@ -28,8 +27,8 @@ constexpr std::array<std::string_view, 10> kOpenerPrograms{
 
 }  // namespace
 
-std::span<const std::string_view> granted_commands() {
-  return kGrantedCommands;
+std::span<const std::string_view> granted_unoffered_commands() {
+  return kGrantedUnofferedCommands;
 }
 std::span<const std::string_view> opener_scope() {
   return kOpenerScope;

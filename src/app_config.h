@@ -44,8 +44,10 @@ inline constexpr std::string_view kStartPage = "vantr://localhost/";
 inline constexpr std::string_view kDevServerOrigin = "http://127.0.0.1:1420";
 inline constexpr std::string_view kDevServerPage = "http://127.0.0.1:1420/";
 
-// Host facility commands (names beginning "plugin:") the page may call.
-std::span<const std::string_view> granted_commands();
+// Host facility commands (names beginning "plugin:") granted to the application page that
+// this host does not offer: they are answered "not found" rather than refused. The granted
+// facilities it does offer are rows of the command table (login_api/commands.h).
+std::span<const std::string_view> granted_unoffered_commands();
 
 // Address patterns the opener may open; "*" stands for any text.
 std::span<const std::string_view> opener_scope();

@@ -338,26 +338,18 @@ class GtkHost final : public Host {
       reply(Outcome::error(rejected->text));
       return;
     }
-    switch (std::get<CommandTarget>(route)) {
+    const CommandRow& command = *std::get<const CommandRow*>(route);
+    switch (command.target) {
       case CommandTarget::kBridge:
         dispatch(state_, call.name, call.args, std::move(reply));
         return;
-      case CommandTarget::kWindowMinimize:
-        gtk_window_iconify(GTK_WINDOW(window_));
-        reply(Outcome::value("null"));
-        return;
-      case CommandTarget::kWindowClose:
-        // Raises the close request on the next loop iteration, like the system's close.
-        gtk_window_close(GTK_WINDOW(window_));
-        reply(Outcome::value("null"));
-        return;
-      case CommandTarget::kWindowStartDragging:
-        reply(start_dragging());
+      case CommandTarget::kWindow:
+        reply(run_window_command(command.window));
         return;
       case CommandTarget::kKeyring:
-        keyring_.run(*keyring_command(call.name), std::move(reply));
+        keyring_.run(command.keyring, std::move(reply));
         return;
-      case CommandTarget::kOpenUrl: {
+      case CommandTarget::kOpener: {
         auto request = decode_open_url(call.args.object);
         if (auto* error = std::get_if<std::string>(&request)) {
           reply(Outcome::error(*error));
@@ -367,6 +359,21 @@ class GtkHost final : public Host {
         return;
       }
     }
+  }
+
+  Outcome run_window_command(WindowCommand command) {
+    switch (command) {
+      case WindowCommand::kMinimize:
+        gtk_window_iconify(GTK_WINDOW(window_));
+        return Outcome::value("null");
+      case WindowCommand::kClose:
+        // Raises the close request on the next loop iteration, like the system's close.
+        gtk_window_close(GTK_WINDOW(window_));
+        return Outcome::value("null");
+      case WindowCommand::kStartDragging:
+        return start_dragging();
+    }
+    return Outcome::error("unknown window command");
   }
 
   // A move begun without a pressed button leaves a pointer grab that swallows the next

@@ -1,27 +1,26 @@
-// Command routing and the access policy for host facility commands.
+// Command routing and the access policy, both read from the command table.
 #include "host_logic/command_route.h"
 
 #include <algorithm>
 
 #include "app_config.h"
 #include "host_logic/origin.h"
-#include "keyring/keyring_commands.h"
+#include "login_api/commands.h"
 
 namespace tarnwick {
 
 namespace {
 
 constexpr std::string_view kFacilityPrefix = "plugin:";
-constexpr std::string_view kOpenUrl = "plugin:opener|open_url";
-
-bool is_granted(std::string_view name) {
-  return std::ranges::find(app_config::granted_commands(), name) !=
-         app_config::granted_commands().end();
-}
 
 bool is_app_page(const Caller& caller) {
   return caller.window_label == app_config::kMainWindow.label &&
          is_app_uri(caller.page_uri, caller.dev_server_is_app);
+}
+
+bool is_granted_elsewhere(std::string_view name) {
+  return std::ranges::find(app_config::granted_unoffered_commands(), name) !=
+         app_config::granted_unoffered_commands().end();
 }
 
 Rejected not_allowed(std::string_view name) {
@@ -30,35 +29,16 @@ Rejected not_allowed(std::string_view name) {
 
 }  // namespace
 
-std::variant<std::monostate, Rejected> check_facility_access(std::string_view name,
-                                                             const Caller& caller) {
-  if (is_granted(name) && is_app_page(caller)) return std::monostate{};
-  return not_allowed(name);
-}
-
-std::variant<std::monostate, Rejected> check_keyring_access(std::string_view name,
-                                                            const Caller& caller) {
-  if (keyring_command(name) && is_app_page(caller)) return std::monostate{};
-  return not_allowed(name);
-}
-
-std::variant<CommandTarget, Rejected> route_command(std::string_view name, const Caller& caller) {
-  if (name.starts_with(kFacilityPrefix)) {
-    auto access = check_facility_access(name, caller);
-    if (auto* rejected = std::get_if<Rejected>(&access)) return *rejected;
-    if (name == kOpenUrl) return CommandTarget::kOpenUrl;
-    // Granted but not offered by this host (the page uses none of these).
+Route route_command(std::string_view name, const Caller& caller) {
+  const CommandRow* command = find_command(name);
+  if (command == nullptr) {
+    // A granted facility this host does not offer is unknown to the application page only.
+    if (name.starts_with(kFacilityPrefix) && !(is_granted_elsewhere(name) && is_app_page(caller)))
+      return not_allowed(name);
     return Rejected{"Command " + std::string(name) + " not found"};
   }
-  if (name == "window_minimize") return CommandTarget::kWindowMinimize;
-  if (name == "window_close") return CommandTarget::kWindowClose;
-  if (name == "window_start_dragging") return CommandTarget::kWindowStartDragging;
-  if (keyring_command(name)) {
-    auto access = check_keyring_access(name, caller);
-    if (auto* rejected = std::get_if<Rejected>(&access)) return *rejected;
-    return CommandTarget::kKeyring;
-  }
-  return CommandTarget::kBridge;
+  if (command->caller == CallerRule::kAppPage && !is_app_page(caller)) return not_allowed(name);
+  return command;
 }
 
 }  // namespace tarnwick

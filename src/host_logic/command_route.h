@@ -1,7 +1,7 @@
-// Where a command from the page goes: a window command, a keyring command, the opener, the
-// bridge command table, or nowhere (rejected with the text the page receives). Host
-// facility commands (names beginning "plugin:") and the keyring commands pass the access
-// policy first.
+// Where a command from the page goes: the row of the command table (login_api/commands.h)
+// that carries it out, or nowhere (rejected with the text the page receives). The row's
+// caller rule is the access policy; host facility commands (names beginning "plugin:")
+// that the table does not hold are refused unless granted (app_config.h).
 #pragma once
 
 #include <string>
@@ -10,14 +10,7 @@
 
 namespace tarnwick {
 
-enum class CommandTarget {
-  kBridge,  // the command table; it answers unknown names itself
-  kWindowMinimize,
-  kWindowClose,
-  kWindowStartDragging,
-  kOpenUrl,
-  kKeyring,  // one of keyring_commands.h; the name says which
-};
+struct CommandRow;
 
 // Who sent a command: the window's label and the address of the page in its top frame.
 struct Caller {
@@ -31,18 +24,13 @@ struct Rejected {
   bool operator==(const Rejected&) const = default;
 };
 
-// Empty when allowed; otherwise "Command <name> not allowed by ACL".
-// A facility command is allowed only when granted, sent by window `main`, and sent by a
-// page of the application origin.
-std::variant<std::monostate, Rejected> check_facility_access(std::string_view name,
-                                                             const Caller& caller);
+using Route = std::variant<const CommandRow*, Rejected>;
 
-// Empty when allowed; otherwise "Command <name> not allowed by ACL". The keyring hands out
-// the key to the remembered password, so only the page of the application origin in
-// window `main` may ask for it.
-std::variant<std::monostate, Rejected> check_keyring_access(std::string_view name,
-                                                            const Caller& caller);
-
-std::variant<CommandTarget, Rejected> route_command(std::string_view name, const Caller& caller);
+// The row named `name` when `caller` may call it. Otherwise, before anything runs:
+//   "Command <name> not allowed by ACL" for a row of the application page (CallerRule::
+//     kAppPage) sent from elsewhere, and for a facility name not granted to the
+//     application page or sent from elsewhere;
+//   "Command <name> not found" for any other name outside the table.
+Route route_command(std::string_view name, const Caller& caller);
 
 }  // namespace tarnwick

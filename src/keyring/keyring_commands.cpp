@@ -10,13 +10,6 @@
 
 namespace tarnwick {
 
-std::optional<KeyringCommand> keyring_command(std::string_view name) {
-  if (name == kKeyringCommandNames[0]) return KeyringCommand::kLoadVaultKey;
-  if (name == kKeyringCommandNames[1]) return KeyringCommand::kCreateVaultKey;
-  if (name == kKeyringCommandNames[2]) return KeyringCommand::kForgetVaultKey;
-  return std::nullopt;
-}
-
 std::string keyring_failure(KeyringFault fault, std::uint64_t timeout_ms, std::string_view detail) {
   std::string text(kKeyringUnavailable);
   switch (fault) {

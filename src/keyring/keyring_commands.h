@@ -1,35 +1,26 @@
 // The keyring commands: the page's way to keep the key that seals its remembered password
-// in the desktop keyring (the Secret Service). This part is free of GLib: the command
-// names, the answers, the failure texts, the key's form and how a fresh key is drawn.
-// secret_service.h runs the commands against the keyring.
+// in the desktop keyring (the Secret Service). This part is free of GLib: the answers, the
+// failure texts, the key's form and how a fresh key is drawn. secret_service.h runs the
+// commands against the keyring; their names and who may call them are rows of the command
+// table (login_api/commands.h).
 //
 // The three commands take no input; like every command without input they ignore the
 // arguments they are sent.
-//   keyring_load_vault_key    -> {"vaultKey": <key>} or {"vaultKey": null} (no key kept)
-//   keyring_create_vault_key  -> {"vaultKey": <key>}, a fresh key now kept in the keyring
-//   keyring_forget_vault_key  -> null, and no key is kept any more
+//   kLoadVaultKey    -> {"vaultKey": <key>} or {"vaultKey": null} (no key kept)
+//   kCreateVaultKey  -> {"vaultKey": <key>}, a fresh key now kept in the keyring
+//   kForgetVaultKey  -> null, and no key is kept any more
 // A keyring that is missing, does not answer within the request time-out, or stays locked
 // rejects with "keyring unavailable: " + description; the page then counts it as absent.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/command_kinds.h"
+
 namespace tarnwick {
-
-enum class KeyringCommand { kLoadVaultKey, kCreateVaultKey, kForgetVaultKey };
-
-inline constexpr std::array<std::string_view, 3> kKeyringCommandNames = {
-    "keyring_load_vault_key",
-    "keyring_create_vault_key",
-    "keyring_forget_vault_key",
-};
-
-// The command called `name`, or nothing for any other name.
-std::optional<KeyringCommand> keyring_command(std::string_view name);
 
 inline constexpr std::string_view kKeyringUnavailable = "keyring unavailable: ";
 

@@ -59,57 +59,129 @@ void run_launch_state(LoginApiState& state, const CommandRow& command, const Pay
   send_row_request(state, command, payload, std::move(relayed), std::move(reply));
 }
 
-// A row that forwards one request and passes the answer through.
-constexpr CommandRow forwarder(std::string_view name, const Endpoint& endpoint,
-                               std::optional<PayloadShape> payload = std::nullopt,
-                               const PayloadMember* path_member = nullptr,
-                               BodyMaker body = nullptr) {
-  return {name, &endpoint,       payload,          path_member,
-          body, decode_any_json, kAnswerUnchanged, run_request};
+// A bridge row that forwards one request and passes the answer through: `row` names the
+// command, its endpoint and what it reads; the pass-through shaper, runner and words are
+// the same for all.
+constexpr CommandRow forwarder(CommandRow row) {
+  row.shape_answer = decode_any_json;
+  row.run = run_request;
+  row.answer = kAnswerUnchanged;
+  return row;
 }
 
-const std::array<CommandRow, 19> kTable{{
-    {"login_init", nullptr, std::nullopt, nullptr, nullptr, nullptr,
-     "{apiBaseUrl}: the base address; no request", run_login_init},
-    {"login_get_methods", &endpoints::kAuthMethods, std::nullopt, nullptr, nullptr,
-     decode_auth_methods,
-     "the methods, each checked and cut to name, displayName, visible, features, details",
-     run_request},
-    {"login_select_method", &endpoints::kSelectMethod, kSelectMethodPayload, nullptr, nullptr,
-     nullptr, "{methodName} echoed, whatever the service answers; stores the selection",
-     run_select_method},
-    {"login_set_remember", nullptr, kRememberPayload, nullptr, nullptr, nullptr,
-     "{remember} echoed; stores the flag; no request", run_set_remember},
-    forwarder("login_user_exit", endpoints::kUserExit),
-    forwarder("login_try_authorize", endpoints::kTryAuthorize, kTryAuthorizePayload, nullptr,
-              try_authorize_body_of),
-    {"login_authorize", &endpoints::kAuthorize, kAuthorizePayload, nullptr, nullptr,
-     decode_any_json,
-     "the service's answer, unchanged; without methodName the stored selection is sent",
-     run_authorize},
-    forwarder("login_get_profiles_by_uuid", endpoints::kProfilesByUuid, kUserUuidPayload,
-              &members::kUserUuid),
-    forwarder("login_get_current_user_profiles", endpoints::kCurrentUserProfiles),
-    forwarder("login_fetch_profiles", endpoints::kProfiles),
-    forwarder("login_fetch_servers", endpoints::kServers),
-    forwarder("login_get_server_by_uuid", endpoints::kServerByUuid, kServerUuidPayload,
-              &members::kServerUuid),
-    forwarder("login_get_server_settings", endpoints::kServerSettings, kServerUuidPayload,
-              &members::kServerUuid),
-    forwarder("login_save_server_settings", endpoints::kSaveServerSettings,
-              kSaveServerSettingsPayload, &members::kServerUuid, server_settings_body_of),
-    forwarder("login_launch_minecraft", endpoints::kLaunch, kLaunchPayload, nullptr,
-              launch_body_of),
-    {"login_get_launch_state", &endpoints::kLaunchState, kLaunchStatePayload, nullptr, nullptr,
-     decode_any_json,
-     "the service's answer, unchanged; with logsHeld (\"\" or the logsVersion held), "
-     "{state, logsVersion, logsAppend}: with logsAppend, state.logs holds only the entries "
-     "after those of logsHeld",
-     run_launch_state, true},
-    forwarder("login_terminate_launch", endpoints::kLaunchTerminate),
-    forwarder("login_get_runtime_settings", endpoints::kRuntimeSettings),
-    forwarder("login_save_runtime_settings", endpoints::kSaveRuntimeSettings,
-              kRuntimeSettingsPayload, nullptr, runtime_settings_body_of),
+// The opener's arguments (members of the argument object itself, as the host's opener
+// facility takes them); host_logic/opener_request.h reads them.
+constexpr std::array kOpenUrlArguments{
+    PayloadMember{"url", MemberType::kText, true},
+    PayloadMember{"with", MemberType::kText, false},
+};
+
+const std::array<CommandRow, 26> kTable{{
+    {.name = "login_init",
+     .answer = "{apiBaseUrl}: the base address; no request",
+     .run = run_login_init},
+    {.name = "login_get_methods",
+     .answer = "the methods, each checked and cut to name, displayName, visible, features, details",
+     .endpoint = &endpoints::kAuthMethods,
+     .shape_answer = decode_auth_methods,
+     .run = run_request},
+    {.name = "login_select_method",
+     .answer = "{methodName} echoed, whatever the service answers; stores the selection",
+     .endpoint = &endpoints::kSelectMethod,
+     .payload = kSelectMethodPayload,
+     .run = run_select_method},
+    {.name = "login_set_remember",
+     .answer = "{remember} echoed; stores the flag; no request",
+     .payload = kRememberPayload,
+     .run = run_set_remember},
+    forwarder({.name = "login_user_exit", .endpoint = &endpoints::kUserExit}),
+    forwarder({.name = "login_try_authorize",
+               .endpoint = &endpoints::kTryAuthorize,
+               .payload = kTryAuthorizePayload,
+               .body = try_authorize_body_of}),
+    {.name = "login_authorize",
+     .answer = "the service's answer, unchanged; without methodName the stored selection is sent",
+     .endpoint = &endpoints::kAuthorize,
+     .payload = kAuthorizePayload,
+     .shape_answer = decode_any_json,
+     .run = run_authorize},
+    forwarder({.name = "login_get_profiles_by_uuid",
+               .endpoint = &endpoints::kProfilesByUuid,
+               .payload = kUserUuidPayload,
+               .path_member = &members::kUserUuid}),
+    forwarder(
+        {.name = "login_get_current_user_profiles", .endpoint = &endpoints::kCurrentUserProfiles}),
+    forwarder({.name = "login_fetch_profiles", .endpoint = &endpoints::kProfiles}),
+    forwarder({.name = "login_fetch_servers", .endpoint = &endpoints::kServers}),
+    forwarder({.name = "login_get_server_by_uuid",
+               .endpoint = &endpoints::kServerByUuid,
+               .payload = kServerUuidPayload,
+               .path_member = &members::kServerUuid}),
+    forwarder({.name = "login_get_server_settings",
+               .endpoint = &endpoints::kServerSettings,
+               .payload = kServerUuidPayload,
+               .path_member = &members::kServerUuid}),
+    forwarder({.name = "login_save_server_settings",
+               .endpoint = &endpoints::kSaveServerSettings,
+               .payload = kSaveServerSettingsPayload,
+               .path_member = &members::kServerUuid,
+               .body = server_settings_body_of}),
+    forwarder({.name = "login_launch_minecraft",
+               .endpoint = &endpoints::kLaunch,
+               .payload = kLaunchPayload,
+               .body = launch_body_of}),
+    {.name = "login_get_launch_state",
+     .answer = "the service's answer, unchanged; with logsHeld (\"\" or the logsVersion held), "
+               "{state, logsVersion, logsAppend}: with logsAppend, state.logs holds only the "
+               "entries after those of logsHeld",
+     .endpoint = &endpoints::kLaunchState,
+     .payload = kLaunchStatePayload,
+     .payload_optional = true,
+     .shape_answer = decode_any_json,
+     .run = run_launch_state},
+    forwarder({.name = "login_terminate_launch", .endpoint = &endpoints::kLaunchTerminate}),
+    forwarder({.name = "login_get_runtime_settings", .endpoint = &endpoints::kRuntimeSettings}),
+    forwarder({.name = "login_save_runtime_settings",
+               .endpoint = &endpoints::kSaveRuntimeSettings,
+               .payload = kRuntimeSettingsPayload,
+               .body = runtime_settings_body_of}),
+    // The title bar's three: the program's own, so any page may send them.
+    {.name = "window_minimize",
+     .target = CommandTarget::kWindow,
+     .answer = "null; the window is minimised",
+     .window = WindowCommand::kMinimize},
+    {.name = "window_close",
+     .target = CommandTarget::kWindow,
+     .answer = "null, at once; the close request follows as the system's close would (the "
+               "first starts the exit work)",
+     .window = WindowCommand::kClose},
+    {.name = "window_start_dragging",
+     .target = CommandTarget::kWindow,
+     .answer = "null; while the primary button is held the system moves the window",
+     .window = WindowCommand::kStartDragging},
+    // The key that seals the remembered password: only for the application's own page.
+    {.name = "keyring_load_vault_key",
+     .target = CommandTarget::kKeyring,
+     .caller = CallerRule::kAppPage,
+     .answer = "{vaultKey}: the key kept for this data folder, or null",
+     .keyring = KeyringCommand::kLoadVaultKey},
+    {.name = "keyring_create_vault_key",
+     .target = CommandTarget::kKeyring,
+     .caller = CallerRule::kAppPage,
+     .answer = "{vaultKey}: a fresh key, now kept in place of any earlier one",
+     .keyring = KeyringCommand::kCreateVaultKey},
+    {.name = "keyring_forget_vault_key",
+     .target = CommandTarget::kKeyring,
+     .caller = CallerRule::kAppPage,
+     .answer = "null; no key is kept any more",
+     .keyring = KeyringCommand::kForgetVaultKey},
+    {.name = "plugin:opener|open_url",
+     .target = CommandTarget::kOpener,
+     .caller = CallerRule::kAppPage,
+     .answer = "null; the address opens with the system's handler (or the named browser); "
+               "outside mailto:, tel:, http:, https:, or with another program, \"Not allowed "
+               "to open url …\"",
+     .arguments = kOpenUrlArguments},
 }};
 
 void run_row(LoginApiState& state, const CommandRow& command, const CommandArgs& args,
@@ -147,7 +219,8 @@ const CommandRow* find_command(std::string_view name) {
 }
 
 bool is_bridge_command(std::string_view name) {
-  return find_command(name) != nullptr;
+  const CommandRow* command = find_command(name);
+  return command != nullptr && command->target == CommandTarget::kBridge;
 }
 
 void run_request(LoginApiState& state, const CommandRow& command, const Payload& payload,
@@ -157,7 +230,7 @@ void run_request(LoginApiState& state, const CommandRow& command, const Payload&
 
 void dispatch(LoginApiState& state, std::string_view name, const CommandArgs& args, Reply reply) {
   const CommandRow* command = find_command(name);
-  if (command == nullptr) {
+  if (command == nullptr || command->target != CommandTarget::kBridge) {
     reply(Outcome::error("Command " + std::string(name) + " not found"));
     return;
   }
@@ -182,10 +255,21 @@ void dispatch(LoginApiState& state, std::string_view name, std::string_view args
 }
 
 std::string describe_command_table_json() {
+  const auto described_members = [](PayloadShape shape) {
+    Json members = Json::array();
+    for (const PayloadMember& member : shape) {
+      members.push_back({{"name", member.name},
+                         {"type", member_type_name(member.type)},
+                         {"required", member.required}});
+    }
+    return members;
+  };
   Json table = Json::array();
   for (const CommandRow& command : kTable) {
     Json row = Json::object();
     row["name"] = command.name;
+    row["target"] = target_name(command.target);
+    row["caller"] = caller_rule_name(command.caller);
     if (command.endpoint == nullptr) {
       row["request"] = nullptr;
     } else {
@@ -196,15 +280,10 @@ std::string describe_command_table_json() {
     if (!command.payload) {
       row["payload"] = nullptr;
     } else {
-      Json members = Json::array();
-      for (const PayloadMember& member : *command.payload) {
-        members.push_back({{"name", member.name},
-                           {"type", member_type_name(member.type)},
-                           {"required", member.required}});
-      }
-      row["payload"] = std::move(members);
+      row["payload"] = described_members(*command.payload);
       if (command.payload_optional) row["payloadOptional"] = true;
     }
+    if (command.arguments) row["arguments"] = described_members(*command.arguments);
     row["answer"] = command.answer;
     table.push_back(std::move(row));
   }
@@ -212,27 +291,42 @@ std::string describe_command_table_json() {
 }
 
 std::string describe_command_table_markdown() {
-  std::string text = "| Command | Request | Payload | The page receives |\n|---|---|---|---|\n";
+  const auto listed_members = [](PayloadShape shape) {
+    std::string list;
+    for (const PayloadMember& member : shape) {
+      if (!list.empty()) list += ", ";
+      list += "`" + std::string(member.name) + "`";
+      list += " " + std::string(member_type_name(member.type));
+      if (!member.required) list += "?";
+    }
+    return list;
+  };
+  std::string text =
+      "| Command | Target | Caller | Request | Payload | The page receives |\n"
+      "|---|---|---|---|---|---|\n";
   for (const CommandRow& command : kTable) {
-    text += "| `" + std::string(command.name) + "` | ";
+    // A "|" in a name would end the cell; escaped, the table shows it.
+    std::string name;
+    for (const char c : command.name) {
+      if (c == '|') name += '\\';
+      name += c;
+    }
+    text += "| `" + name + "` | " + std::string(target_name(command.target)) + " | ";
+    text += command.caller == CallerRule::kAppPage ? "`main`, app origin" : "any";
+    text += " | ";
     text += command.endpoint == nullptr ? std::string("none")
                                         : std::string(method_name(command.endpoint->method)) +
                                               " `" + described_path(command) + "`";
     text += " | ";
-    if (!command.payload) {
+    if (command.arguments) {
+      text += "arguments " + listed_members(*command.arguments);
+    } else if (!command.payload) {
       text += "none";
     } else if (command.payload->empty()) {
       text += "{}";
     } else {
       if (command.payload_optional) text += "none, or ";
-      std::string list;
-      for (const PayloadMember& member : *command.payload) {
-        if (!list.empty()) list += ", ";
-        list += "`" + std::string(member.name) + "`";
-        list += " " + std::string(member_type_name(member.type));
-        if (!member.required) list += "?";
-      }
-      text += list;
+      text += listed_members(*command.payload);
     }
     text += " | " + std::string(command.answer) + " |\n";
   }

@@ -1,9 +1,10 @@
-// A message from the page, as the bridge receives it: decoded, routed through the access
-// policy, and run (the opener's argument check, or the command table). The first byte picks
-// who sent it: the main window on the application origin, another window, or a foreign
-// page. Properties: every routed command settles exactly once, a value is one JSON
-// document, the envelope is valid JSON and carries the error text unchanged, and nothing
-// outside the application origin reaches a facility command.
+// A message from the page, as the bridge receives it: decoded, routed by the command
+// table and its access rules, and run (the opener's argument check, or the dispatcher).
+// The first byte picks who sent it: the main window on the application origin, another
+// window, or a foreign page. Properties: every routed command settles exactly once, a
+// value is one JSON document, the envelope is valid JSON and carries the error text
+// unchanged, and nothing outside the application origin reaches a row kept for it or a
+// facility command.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -93,16 +94,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(!call.args.too_deep || call.args.object.empty());
 
   auto routed = tarnwick::route_command(call.name, caller);
+  const tarnwick::CommandRow* row = tarnwick::find_command(call.name);
   if (auto* rejected = std::get_if<tarnwick::Rejected>(&routed)) {
-    // Only host facilities and the keyring are refused by the access policy.
-    FUZZ_CHECK(call.name.rfind("plugin:", 0) == 0 || call.name.rfind("keyring_", 0) == 0);
+    if (rejected->text == "Command " + call.name + " not found") {
+      FUZZ_CHECK(row == nullptr);
+    } else {
+      // Refused by the access policy: a host facility, or a row of the application page
+      // sent from elsewhere.
+      FUZZ_CHECK(rejected->text == "Command " + call.name + " not allowed by ACL");
+      FUZZ_CHECK(row == nullptr ? call.name.rfind("plugin:", 0) == 0
+                                : !from_app && row->caller == tarnwick::CallerRule::kAppPage);
+    }
     check_envelope(Outcome::error(rejected->text));
     return 0;
   }
-  switch (std::get<tarnwick::CommandTarget>(routed)) {
-    case tarnwick::CommandTarget::kOpenUrl: {
-      // Only the application's own page in the main window gets this far.
-      FUZZ_CHECK(from_app);
+  const tarnwick::CommandRow& command = *std::get<const tarnwick::CommandRow*>(routed);
+  FUZZ_CHECK(&command == row);
+  // Nothing outside the application page reaches a row kept for it.
+  FUZZ_CHECK(from_app || command.caller == tarnwick::CallerRule::kAnyPage);
+  switch (command.target) {
+    case tarnwick::CommandTarget::kOpener: {
       auto open = tarnwick::decode_open_url(call.args.object);
       if (auto* request = std::get_if<tarnwick::OpenUrlRequest>(&open)) {
         FUZZ_CHECK(tarnwick::url_in_opener_scope(request->url));
@@ -112,29 +123,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       return 0;
     }
-    case tarnwick::CommandTarget::kWindowMinimize:
-    case tarnwick::CommandTarget::kWindowClose:
-    case tarnwick::CommandTarget::kWindowStartDragging:
-      FUZZ_CHECK(call.name.rfind("window_", 0) == 0);
+    case tarnwick::CommandTarget::kWindow:
       return 0;
     case tarnwick::CommandTarget::kKeyring:
-      // The keyring answers only the application's own page in the main window; its calls
-      // need the UI thread's main context, so the fuzz target stops at the route.
-      FUZZ_CHECK(from_app);
-      FUZZ_CHECK(call.name.rfind("keyring_", 0) == 0);
+      // The keyring's calls need the UI thread's main context, so the fuzz target stops at
+      // the route.
       return 0;
     case tarnwick::CommandTarget::kBridge:
       break;
   }
-  FUZZ_CHECK(call.name.rfind("plugin:", 0) != 0);
+  FUZZ_CHECK(tarnwick::is_bridge_command(call.name));
   const Outcome outcome = run_bridge_command(call);
   if (outcome.ok()) {
     FUZZ_CHECK(tarnwick::check_json_document(outcome.json()) == std::nullopt);
   } else {
     FUZZ_CHECK(!outcome.error_text().empty());
-    if (!tarnwick::is_bridge_command(call.name)) {
-      FUZZ_CHECK(outcome.error_text() == "Command " + call.name + " not found");
-    }
   }
   check_envelope(outcome);
   return 0;

@@ -16,6 +16,7 @@ namespace tarnwick {
 namespace {
 
 struct LookupCase {
+  const char* name;  // the case's name in the test list
   const char* request_path;
   const char* served_file;
 };
@@ -30,19 +31,24 @@ TEST_P(FileLookup, ServesTheExpectedFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, FileLookup,
-    testing::Values(LookupCase{"", "index.html"}, LookupCase{"/", "index.html"},
-                    LookupCase{"/index.html", "index.html"},
-                    LookupCase{"/login", "index.html"},  // a page route gets the shell
-                    LookupCase{"/icon.png", "icon.png"}, LookupCase{"/icon.png/", "icon.png"},
-                    LookupCase{"/assets/index-abc123.js", "assets/index-abc123.js"},
-                    LookupCase{"/about", "about.html"}, LookupCase{"/about/", "about.html"},
-                    LookupCase{"/docs", "docs/index.html"}, LookupCase{"/docs/", "docs/index.html"},
-                    LookupCase{"/name%20with%20space.txt", "name with space.txt"},
-                    LookupCase{"/%D0%B7%D0%B0%D0%BC%D0%B5%D1%82%D0%BA%D0%B0.txt", "заметка.txt"},
-                    LookupCase{"/%69con.png", "icon.png"},    // any escaped character
-                    LookupCase{"/icon.png//", "index.html"},  // only one trailing "/" goes
-                    LookupCase{"/assets/", "index.html"},     // a folder without index.html
-                    LookupCase{"/missing.js", "index.html"}));
+    testing::Values(LookupCase{"Empty", "", "index.html"}, LookupCase{"Root", "/", "index.html"},
+                    LookupCase{"Shell", "/index.html", "index.html"},
+                    LookupCase{"PageRoute", "/login", "index.html"},  // a route gets the shell
+                    LookupCase{"File", "/icon.png", "icon.png"},
+                    LookupCase{"FileWithSlash", "/icon.png/", "icon.png"},
+                    LookupCase{"HashedAsset", "/assets/index-abc123.js", "assets/index-abc123.js"},
+                    LookupCase{"PageWithoutHtml", "/about", "about.html"},
+                    LookupCase{"PageWithoutHtmlWithSlash", "/about/", "about.html"},
+                    LookupCase{"FolderIndex", "/docs", "docs/index.html"},
+                    LookupCase{"FolderIndexWithSlash", "/docs/", "docs/index.html"},
+                    LookupCase{"EscapedSpaces", "/name%20with%20space.txt", "name with space.txt"},
+                    LookupCase{"EscapedCyrillic", "/%D0%B7%D0%B0%D0%BC%D0%B5%D1%82%D0%BA%D0%B0.txt",
+                               "заметка.txt"},
+                    LookupCase{"EscapedLetter", "/%69con.png", "icon.png"},  // any character
+                    LookupCase{"TwoSlashes", "/icon.png//", "index.html"},   // only one "/" goes
+                    LookupCase{"FolderWithoutIndex", "/assets/", "index.html"},
+                    LookupCase{"Missing", "/missing.js", "index.html"}),
+    [](const testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
 
 TEST(FileLookup, KeyRemovesOneTrailingSlashBeforeDecoding) {
   // An escaped "/" is decoded after the trailing "/" was removed, so it stays.

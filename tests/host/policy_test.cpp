@@ -1,10 +1,13 @@
 // Origins, command routing with the access policy, and the opener's limits.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
+
 #include "host_logic/command_route.h"
 #include "host_logic/opener_request.h"
 #include "host_logic/origin.h"
-#include "keyring/keyring_commands.h"
+#include "login_api/commands.h"
 
 namespace tarnwick {
 namespace {
@@ -42,83 +45,110 @@ TEST(Origin, DevServerCountsOnlyInDevelopmentBuilds) {
   EXPECT_FALSE(is_app_uri("vantr://other/", true));
 }
 
-using Route = std::variant<CommandTarget, Rejected>;
+// What a route leads to, as a test writes it: the row's target, or the rejection's text.
+struct Routed {
+  std::optional<CommandTarget> target;
+  std::string rejected;
+  bool operator==(const Routed&) const = default;
+};
 
-TEST(CommandRoute, NamesGoToTheirTargets) {
-  const Caller page{"main", "vantr://localhost/", false};
+Routed routed(const Route& route) {
+  if (auto* rejected = std::get_if<Rejected>(&route)) return {std::nullopt, rejected->text};
+  return {std::get<const CommandRow*>(route)->target, ""};
+}
+
+std::ostream& operator<<(std::ostream& out, const Routed& r) {
+  if (r.target) return out << "target " << target_name(*r.target);
+  return out << "rejected \"" << r.rejected << "\"";
+}
+
+Routed to(CommandTarget target) {
+  return {target, ""};
+}
+Routed refused(std::string_view name) {
+  return {std::nullopt, "Command " + std::string(name) + " not allowed by ACL"};
+}
+Routed unknown(std::string_view name) {
+  return {std::nullopt, "Command " + std::string(name) + " not found"};
+}
+
+const Caller kAppPage{"main", "vantr://localhost/", false};
+
+TEST(CommandRoute, NamesAndCallersGoWhereTheTableSays) {
+  const Caller other_window{"other", "vantr://localhost/", false};
+  const Caller foreign_page{"main", "https://example.com/", false};
+  const Caller dev_page{"main", "http://127.0.0.1:1420/", true};
+  const Caller dev_page_in_release{"main", "http://127.0.0.1:1420/", false};
   struct {
     const char* name;
-    Route route;
-  } const cases[] = {
-      {"login_init", CommandTarget::kBridge},
-      {"login_get_launch_state", CommandTarget::kBridge},
-      {"no_such_command", CommandTarget::kBridge},  // the table answers "not found"
-      {"window_minimize", CommandTarget::kWindowMinimize},
-      {"window_close", CommandTarget::kWindowClose},
-      {"window_start_dragging", CommandTarget::kWindowStartDragging},
-      {"plugin:opener|open_url", CommandTarget::kOpenUrl},
-      {"plugin:opener|reveal_item_in_dir",
-       Rejected{"Command plugin:opener|reveal_item_in_dir not found"}},
-      {"plugin:window|minimize", Rejected{"Command plugin:window|minimize not allowed by ACL"}},
-      {"plugin:window|close", Rejected{"Command plugin:window|close not allowed by ACL"}},
-      {"plugin:window|start_dragging",
-       Rejected{"Command plugin:window|start_dragging not allowed by ACL"}},
-      {"plugin:opener|open_path", Rejected{"Command plugin:opener|open_path not allowed by ACL"}},
-      {"plugin:shell|execute", Rejected{"Command plugin:shell|execute not allowed by ACL"}},
-      {"plugin:opener|OPEN_URL", Rejected{"Command plugin:opener|OPEN_URL not allowed by ACL"}},
-      {"keyring_load_vault_key", CommandTarget::kKeyring},
-      {"keyring_create_vault_key", CommandTarget::kKeyring},
-      {"keyring_forget_vault_key", CommandTarget::kKeyring},
-      {"keyring_load_password", CommandTarget::kBridge},  // not a keyring command
-      {"KEYRING_LOAD_VAULT_KEY", CommandTarget::kBridge},
-  };
-  for (const auto& row : cases) EXPECT_EQ(route_command(row.name, page), row.route) << row.name;
-}
-
-TEST(CommandRoute, FacilityNeedsMainWindowAndAppOrigin) {
-  const Rejected acl{"Command plugin:opener|open_url not allowed by ACL"};
-  struct {
     Caller caller;
-    Route route;
+    Routed routed;
   } const cases[] = {
-      {{"main", "vantr://localhost/", false}, CommandTarget::kOpenUrl},
-      {{"main", "vantr://localhost/login", false}, CommandTarget::kOpenUrl},
-      {{"other", "vantr://localhost/", false}, acl},
-      {{"main", "https://example.com/", false}, acl},
-      {{"main", "about:blank", false}, acl},
-      {{"main", "http://127.0.0.1:1420/", false}, acl},
-      {{"main", "http://127.0.0.1:1420/", true}, CommandTarget::kOpenUrl},
+      // One of each target from the application page.
+      {"login_init", kAppPage, to(CommandTarget::kBridge)},
+      {"login_get_launch_state", kAppPage, to(CommandTarget::kBridge)},
+      {"window_minimize", kAppPage, to(CommandTarget::kWindow)},
+      {"window_close", kAppPage, to(CommandTarget::kWindow)},
+      {"window_start_dragging", kAppPage, to(CommandTarget::kWindow)},
+      {"keyring_load_vault_key", kAppPage, to(CommandTarget::kKeyring)},
+      {"plugin:opener|open_url", kAppPage, to(CommandTarget::kOpener)},
+      {"plugin:opener|open_url",
+       {"main", "vantr://localhost/login", false},
+       to(CommandTarget::kOpener)},
+      {"plugin:opener|open_url", dev_page, to(CommandTarget::kOpener)},
+      {"keyring_forget_vault_key", dev_page, to(CommandTarget::kKeyring)},
+      // Unknown names, also near misses of the table's.
+      {"no_such_command", kAppPage, unknown("no_such_command")},
+      {"", kAppPage, unknown("")},
+      {"keyring_load_password", kAppPage, unknown("keyring_load_password")},
+      {"KEYRING_LOAD_VAULT_KEY", kAppPage, unknown("KEYRING_LOAD_VAULT_KEY")},
+      {"window_close ", kAppPage, unknown("window_close ")},
+      {"no_such_command", foreign_page, unknown("no_such_command")},
+      // Granted but not offered by this host; refused to anyone else.
+      {"plugin:opener|reveal_item_in_dir", kAppPage, unknown("plugin:opener|reveal_item_in_dir")},
+      {"plugin:opener|reveal_item_in_dir", other_window,
+       refused("plugin:opener|reveal_item_in_dir")},
+      // Facilities outside the grant, the host's own window operations among them.
+      {"plugin:window|minimize", kAppPage, refused("plugin:window|minimize")},
+      {"plugin:window|close", kAppPage, refused("plugin:window|close")},
+      {"plugin:window|start_dragging", kAppPage, refused("plugin:window|start_dragging")},
+      {"plugin:opener|open_path", kAppPage, refused("plugin:opener|open_path")},
+      {"plugin:shell|execute", kAppPage, refused("plugin:shell|execute")},
+      {"plugin:opener|OPEN_URL", kAppPage, refused("plugin:opener|OPEN_URL")},
+      // Wrong window, wrong origin.
+      {"plugin:opener|open_url", other_window, refused("plugin:opener|open_url")},
+      {"plugin:opener|open_url", foreign_page, refused("plugin:opener|open_url")},
+      {"plugin:opener|open_url", {"main", "about:blank", false}, refused("plugin:opener|open_url")},
+      {"plugin:opener|open_url", dev_page_in_release, refused("plugin:opener|open_url")},
+      {"keyring_create_vault_key", other_window, refused("keyring_create_vault_key")},
+      {"keyring_create_vault_key", foreign_page, refused("keyring_create_vault_key")},
+      {"keyring_create_vault_key", {"main", "", false}, refused("keyring_create_vault_key")},
+      {"keyring_create_vault_key", dev_page_in_release, refused("keyring_create_vault_key")},
+      // The program's own commands are not subject to the policy.
+      {"window_minimize", {"other", "https://example.com/", false}, to(CommandTarget::kWindow)},
+      {"login_init", foreign_page, to(CommandTarget::kBridge)},
   };
   for (const auto& row : cases) {
-    EXPECT_EQ(route_command("plugin:opener|open_url", row.caller), row.route)
-        << row.caller.window_label << " " << row.caller.page_uri;
+    EXPECT_EQ(routed(route_command(row.name, row.caller)), row.routed)
+        << row.name << " from " << row.caller.window_label << " " << row.caller.page_uri;
   }
-  // The program's own commands are not subject to the policy.
-  EXPECT_EQ(route_command("window_minimize", {"other", "https://example.com/", false}),
-            Route{CommandTarget::kWindowMinimize});
 }
 
-TEST(CommandRoute, KeyringNeedsMainWindowAndAppOrigin) {
-  struct {
-    Caller caller;
-    bool allowed;
-  } const cases[] = {
-      {{"main", "vantr://localhost/", false}, true},
-      {{"main", "vantr://localhost/profiles", false}, true},
-      {{"other", "vantr://localhost/", false}, false},
-      {{"main", "https://example.com/", false}, false},
-      {{"main", "about:blank", false}, false},
-      {{"main", "", false}, false},
-      {{"main", "http://127.0.0.1:1420/", false}, false},
-      {{"main", "http://127.0.0.1:1420/", true}, true},
+// Every row of the table is reached by its name, and its caller rule is what decides a
+// caller other than the application page.
+TEST(CommandRoute, EveryRowIsRoutedByItsOwnRule) {
+  const Caller callers[] = {
+      {"other", "vantr://localhost/", false},
+      {"main", "https://example.com/", false},
+      {"main", "about:blank", false},
   };
-  for (const std::string_view name : kKeyringCommandNames) {
-    for (const auto& row : cases) {
-      const Route expected =
-          row.allowed ? Route{CommandTarget::kKeyring}
-                      : Route{Rejected{"Command " + std::string(name) + " not allowed by ACL"}};
-      EXPECT_EQ(route_command(name, row.caller), expected)
-          << name << " " << row.caller.window_label << " " << row.caller.page_uri;
+  for (const CommandRow& command : command_table()) {
+    SCOPED_TRACE(command.name);
+    EXPECT_EQ(std::get<const CommandRow*>(route_command(command.name, kAppPage)), &command);
+    for (const Caller& caller : callers) {
+      const Routed expected =
+          command.caller == CallerRule::kAnyPage ? to(command.target) : refused(command.name);
+      EXPECT_EQ(routed(route_command(command.name, caller)), expected) << caller.page_uri;
     }
   }
 }
@@ -172,6 +202,34 @@ TEST(OpenerRequest, ScopeAndPrograms) {
   };
   for (const auto& row : cases) {
     EXPECT_EQ(decode_open_url(Json::parse(row.args)), row.expected) << row.args;
+  }
+}
+
+// The opener's row describes its arguments for the page's test; the decoder is what reads
+// them, so the two are held together here: each required member is needed, each member
+// must be text, and an optional one may be null.
+TEST(OpenerRequest, ReadsTheArgumentsItsRowDeclares) {
+  const CommandRow* opener = nullptr;
+  for (const CommandRow& command : command_table()) {
+    if (command.target == CommandTarget::kOpener) opener = &command;
+  }
+  ASSERT_NE(opener, nullptr);
+  ASSERT_TRUE(opener->arguments.has_value());
+  Json complete = Json::object();
+  for (const PayloadMember& member : *opener->arguments) {
+    ASSERT_EQ(member.type, MemberType::kText) << member.name;
+    complete[std::string(member.name)] = member.name == "url" ? "https://example.com/" : "firefox";
+  }
+  ASSERT_TRUE(std::holds_alternative<OpenUrlRequest>(decode_open_url(complete)));
+  for (const PayloadMember& member : *opener->arguments) {
+    SCOPED_TRACE(member.name);
+    Json changed = complete;
+    changed[std::string(member.name)] = 7;
+    EXPECT_TRUE(std::holds_alternative<std::string>(decode_open_url(changed)));
+    changed[std::string(member.name)] = nullptr;
+    EXPECT_EQ(std::holds_alternative<OpenUrlRequest>(decode_open_url(changed)), !member.required);
+    changed.erase(std::string(member.name));
+    EXPECT_EQ(std::holds_alternative<OpenUrlRequest>(decode_open_url(changed)), !member.required);
   }
 }
 

@@ -152,7 +152,9 @@ TEST(Bridge, DrivesEveryCommand) {
       R"({"payload":{"methodName":"m","remember":true,"login":"l","password":"p",)"
       R"("userUuid":"u","serverUuid":"s","settings":{}}})";
   std::vector<std::string> names;
-  for (const CommandRow& command : command_table()) names.emplace_back(command.name);
+  for (const CommandRow& command : command_table()) {
+    if (command.target == CommandTarget::kBridge) names.emplace_back(command.name);
+  }
   for (std::size_t i = 0; i < names.size(); ++i) {
     bridge.write_line("{\"id\":\"" + std::string(names[i]) + "\",\"cmd\":\"" +
                       std::string(names[i]) + "\",\"args\":" + payload + "}");
@@ -170,6 +172,52 @@ TEST(Bridge, DrivesEveryCommand) {
   EXPECT_EQ(bridge.exit_status(/*wait=*/true), std::optional<int>(0));
   // login_init and login_set_remember send nothing.
   EXPECT_EQ(peer.requests().size(), names.size() - 2);
+}
+
+// What the tools and the docs read: the whole table, as JSON or as the Markdown list, and
+// the usage text for anything else. Only the window host carries out the host rows, so the
+// bridge answers those as unknown.
+TEST(Bridge, DescribesTheWholeTableAndRunsOnlyItsBridgeRows) {
+  struct {
+    const char* options;
+    std::string output;
+    int status;
+  } const cases[] = {
+      {" --describe", describe_command_table_json(), 0},
+      {" --describe=markdown", describe_command_table_markdown(), 0},
+      {" --describe=html", "", 2},
+      {" --describe --describe=markdown", "", 2},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.options);
+    const std::string command = std::string(TARNWICK_BRIDGE_PATH) + row.options + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    const int status = pclose(pipe);
+    EXPECT_EQ(output, row.output);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), row.status);
+  }
+  const Json described = Json::parse(describe_command_table_json());
+  std::set<std::string> targets;
+  for (const Json& row : described) targets.insert(row.at("target").get<std::string>());
+  EXPECT_EQ(targets, (std::set<std::string>{"bridge", "keyring", "opener", "window"}));
+
+  TestPeer peer;
+  BridgeProcess bridge(peer.base_url(), "10000");
+  for (const CommandRow& command : command_table()) {
+    if (command.target == CommandTarget::kBridge) continue;
+    bridge.write_line("{\"id\":1,\"cmd\":" + quote_json(command.name) + ",\"args\":{}}");
+    EXPECT_EQ(bridge.read_line(),
+              "{\"id\":1,\"err\":" +
+                  quote_json("Command " + std::string(command.name) + " not found") + "}");
+  }
+  bridge.close_input();
+  EXPECT_EQ(bridge.exit_status(/*wait=*/true), std::optional<int>(0));
+  EXPECT_TRUE(peer.requests().empty());
 }
 
 }  // namespace

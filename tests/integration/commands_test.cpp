@@ -101,7 +101,9 @@ TEST(Commands, TheShapeTableCoversEveryCommandThatTalksToTheService) {
   std::set<std::string> covered = {"login_init", "login_set_remember"};
   for (const Shape& shape : kShapes) covered.insert(shape.command);
   std::set<std::string> names;
-  for (const CommandRow& command : command_table()) names.emplace(command.name);
+  for (const CommandRow& command : command_table()) {
+    if (command.target == CommandTarget::kBridge) names.emplace(command.name);
+  }
   EXPECT_EQ(covered, names);
 }
 

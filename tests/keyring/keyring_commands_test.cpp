@@ -1,4 +1,4 @@
-// The keyring commands' GLib-free part: names, answers, failure texts and the key's form.
+// The keyring commands' GLib-free part: answers, failure texts and the key's form.
 #include "keyring/keyring_commands.h"
 
 #include <gtest/gtest.h>
@@ -7,23 +7,6 @@
 
 namespace tarnwick {
 namespace {
-
-TEST(KeyringCommand, NamesMapToCommands) {
-  struct {
-    const char* name;
-    std::optional<KeyringCommand> command;
-  } const cases[] = {
-      {"keyring_load_vault_key", KeyringCommand::kLoadVaultKey},
-      {"keyring_create_vault_key", KeyringCommand::kCreateVaultKey},
-      {"keyring_forget_vault_key", KeyringCommand::kForgetVaultKey},
-      {"keyring_load_vault_key ", std::nullopt},
-      {"Keyring_load_vault_key", std::nullopt},
-      {"keyring_", std::nullopt},
-      {"login_init", std::nullopt},
-      {"", std::nullopt},
-  };
-  for (const auto& row : cases) EXPECT_EQ(keyring_command(row.name), row.command) << row.name;
-}
 
 TEST(KeyringFailure, TextsCarryThePrefixAndTheReason) {
   struct {

@@ -3,6 +3,10 @@ include(GoogleTest)
 # tarnwick_register_cases(<target> LABELS ... TIMEOUT <seconds> [ENVIRONMENT ...])
 # Registers every case of a GoogleTest executable as its own CTest test, named
 # "<target>.<Suite>.<Case>", so a failure names the case and a label filter picks cases.
+# A parameterised case keeps GoogleTest's own name ("<Instance>/<Suite>.<Case>/<name>",
+# the name from the suite's name generator): NO_PRETTY_VALUES leaves out the printed
+# parameter, which for a struct is its bytes, heap addresses included, and would make two
+# listings differ. check_test_names.cmake fails on a name that still carries one.
 # The cases are listed after each build; their labels, time-out and environment are set by
 # a second script that CTest reads after the list, because the discovery step would split a
 # list value such as "native;concurrency" into separate arguments.
@@ -14,7 +18,7 @@ function(tarnwick_register_cases target)
   # The thread sanitizer reads only its own variable; elsewhere this has no effect.
   list(APPEND T_ENVIRONMENT "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
   gtest_discover_tests(${target} TEST_PREFIX "${target}." TEST_LIST ${target}_cases
-                       DISCOVERY_TIMEOUT 120)
+                       NO_PRETTY_VALUES DISCOVERY_TIMEOUT 120)
   set(properties "${CMAKE_CURRENT_BINARY_DIR}/${target}_case_properties.cmake")
   file(WRITE "${properties}"
        "if(${target}_cases)\n"

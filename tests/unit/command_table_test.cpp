@@ -21,24 +21,56 @@ std::string read_source_file(const std::string& relative) {
 
 constexpr std::string_view kRegenerate = "; run scripts/command-table to regenerate it";
 
-TEST(CommandTable, HasNineteenDistinctBridgeCommands) {
+TEST(CommandTable, HoldsEveryCommandOnceWithItsTargetAndRule) {
+  struct Group {
+    CommandTarget target;
+    std::string_view prefix;
+    CallerRule caller;
+    std::size_t count;
+  };
+  // The bridge rows are the service's, the window rows the title bar's; the keyring and
+  // the opener serve only the application page.
+  const Group groups[] = {
+      {CommandTarget::kBridge, "login_", CallerRule::kAnyPage, 19},
+      {CommandTarget::kWindow, "window_", CallerRule::kAnyPage, 3},
+      {CommandTarget::kKeyring, "keyring_", CallerRule::kAppPage, 3},
+      {CommandTarget::kOpener, "plugin:opener|", CallerRule::kAppPage, 1},
+  };
   std::set<std::string_view> names;
-  for (const CommandRow& command : command_table()) {
-    EXPECT_TRUE(command.name.starts_with("login_")) << command.name;
-    EXPECT_TRUE(names.insert(command.name).second) << command.name << " twice";
-    EXPECT_EQ(find_command(command.name), &command);
+  for (const Group& group : groups) {
+    std::size_t count = 0;
+    for (const CommandRow& command : command_table()) {
+      if (command.target != group.target) continue;
+      SCOPED_TRACE(command.name);
+      ++count;
+      EXPECT_TRUE(command.name.starts_with(group.prefix));
+      EXPECT_EQ(command.caller, group.caller);
+      EXPECT_TRUE(names.insert(command.name).second) << "twice";
+      EXPECT_EQ(find_command(command.name), &command);
+      EXPECT_EQ(is_bridge_command(command.name), group.target == CommandTarget::kBridge);
+    }
+    EXPECT_EQ(count, group.count) << target_name(group.target);
   }
-  EXPECT_EQ(names.size(), 19u);
+  EXPECT_EQ(names.size(), command_table().size());
   EXPECT_EQ(find_command("login_nothing"), nullptr);
-  EXPECT_EQ(find_command("window_close"), nullptr);
+  EXPECT_EQ(find_command("window_close "), nullptr);
 }
 
 TEST(CommandTable, EachRowCanDoWhatItDeclares) {
   std::set<const Endpoint*> endpoints;
   for (const CommandRow& command : command_table()) {
     SCOPED_TRACE(command.name);
-    ASSERT_NE(command.run, nullptr);
     EXPECT_FALSE(command.answer.empty());
+    // Only the opener reads the argument object itself.
+    EXPECT_EQ(command.arguments.has_value(), command.target == CommandTarget::kOpener);
+    if (command.target != CommandTarget::kBridge) {
+      // The host carries it out: nothing of the dispatcher's is set.
+      EXPECT_EQ(command.run, nullptr);
+      EXPECT_EQ(command.endpoint, nullptr);
+      EXPECT_FALSE(command.payload.has_value());
+      continue;
+    }
+    ASSERT_NE(command.run, nullptr);
     if (command.endpoint != nullptr) {
       EXPECT_TRUE(endpoints.insert(command.endpoint).second) << "endpoint used twice";
     }
@@ -101,14 +133,58 @@ TEST(CommandTable, DescriptionShowsRequestPayloadAndSegment) {
           {"name":"settings","type":"any","required":true}])"));
     }
     if (row["name"] == "login_init") {
+      EXPECT_EQ(row["target"], "bridge");
+      EXPECT_EQ(row["caller"], "any");
       EXPECT_TRUE(row["request"].is_null());
       EXPECT_TRUE(row["payload"].is_null());
+    }
+    if (row["name"] == "window_close") {
+      EXPECT_EQ(row["target"], "window");
+      EXPECT_EQ(row["caller"], "any");
+      EXPECT_TRUE(row["payload"].is_null());
+    }
+    if (row["name"] == "keyring_load_vault_key") {
+      EXPECT_EQ(row["target"], "keyring");
+      EXPECT_EQ(row["caller"], "app");
+    }
+    if (row["target"] == "opener") {
+      EXPECT_EQ(row["caller"], "app");
+      EXPECT_TRUE(row["payload"].is_null());
+      EXPECT_EQ(row["arguments"], Json::parse(R"([{"name":"url","type":"text","required":true},
+          {"name":"with","type":"text","required":false}])"));
     }
     if (row["name"] == "login_save_runtime_settings") {
       EXPECT_EQ(row["payload"],
                 Json::parse(R"([{"name":"debugEnabled","type":"boolean","required":false},
           {"name":"closeAfterLaunch","type":"boolean","required":false}])"));
     }
+  }
+}
+
+// A Markdown cell ends at a "|", so a name holding one is escaped: every line of the list
+// has the same number of cells.
+TEST(CommandTable, TheMarkdownListKeepsItsColumns) {
+  const std::string text = describe_command_table_markdown();
+  std::istringstream lines(text);
+  std::size_t rows = 0;
+  for (std::string line; std::getline(lines, line); ++rows) {
+    std::size_t cells = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '|' && (i == 0 || line[i - 1] != '\\')) ++cells;
+    }
+    EXPECT_EQ(cells, 7u) << line;
+  }
+  EXPECT_EQ(rows, command_table().size() + 2);
+}
+
+// The injected link-click script sends the opener's command itself; it must be the row's.
+TEST(CommandTable, TheLinkClickScriptSendsTheOpenersRow) {
+  const std::string script = read_source_file("src/host_gtk/link_click.js");
+  ASSERT_FALSE(script.empty());
+  for (const CommandRow& command : command_table()) {
+    if (command.target != CommandTarget::kOpener) continue;
+    EXPECT_NE(script.find(".invoke(\"" + std::string(command.name) + "\""), std::string::npos)
+        << "src/host_gtk/link_click.js does not send " << command.name;
   }
 }
 

@@ -1,11 +1,11 @@
 // The three window commands of the title bar; their failures are ignored.
-import { invokeCommand } from "../ipc/invoke";
+import { windowCommands } from "../ipc/window";
 
 const ignore = () => undefined;
 
-export const minimizeWindow = () => invokeCommand("window_minimize").catch(ignore);
-export const closeWindow = () => invokeCommand("window_close").catch(ignore);
-export const startWindowDrag = () => invokeCommand("window_start_dragging").catch(ignore);
+export const minimizeWindow = () => windowCommands.minimize().catch(ignore);
+export const closeWindow = () => windowCommands.close().catch(ignore);
+export const startWindowDrag = () => windowCommands.startDragging().catch(ignore);
 
 export const NO_DRAG_SELECTOR = "button, input, select, textarea, a, [role='menu']";
 

@@ -1,15 +1,20 @@
 // The wrappers against the native command table (command-table.json, written by
 // `tarnwick-bridge --describe`; the native unit test command_table_test keeps it equal to
 // the table). Every wrapper is called and what it sends is checked: the command's name,
-// and the members of its `payload` with their types.
+// its row's target, and the members of its `payload` (or, for the opener, of the argument
+// object itself) with their types.
 import { afterEach, beforeEach, describe, expect, test } from "vitest";
 
 import { installScriptedBridge, type RecordedCall } from "../tests/scripted-bridge";
 import table from "./command-table.json";
 import { commands, type Commands } from "./commands";
+import { keyringCommands, type KeyringCommands } from "./keyring";
+import { openUrl } from "./open-url";
+import { windowCommands, type WindowCommands } from "./window";
 
 type Member = { name: string; type: "text" | "boolean" | "any"; required: boolean };
-type Row = { name: string; payload: Member[] | null };
+type Target = "bridge" | "window" | "keyring" | "opener";
+type Row = { name: string; target: Target; caller: "any" | "app"; payload: Member[] | null; arguments?: Member[] };
 const rows = table as Row[];
 
 // Each wrapper's calls: one with every argument it takes, one with the fewest.
@@ -61,18 +66,81 @@ function memberFault(member: Member, sent: Record<string, unknown>): string | nu
 
 // What one call sends: the command's name and its arguments.
 async function sent(wrapper: keyof Commands, args: unknown[]) {
+  return sentBy(commands[wrapper] as (...a: unknown[]) => Promise<unknown>, args);
+}
+
+async function sentBy(call: (...a: unknown[]) => Promise<unknown>, args: unknown[]) {
   const before = bridgeCalls.length;
-  await (commands[wrapper] as (...a: unknown[]) => Promise<unknown>)(...args);
+  await call(...args);
   expect(bridgeCalls).toHaveLength(before + 1);
   const { cmd, args: sentArgs } = bridgeCalls[before];
   return { name: cmd, args: JSON.parse(JSON.stringify(sentArgs)) as Record<string, unknown> };
 }
 
+// The host's commands: the window's, the keyring's and the opener's, each wrapper with the
+// target its row must name and its calls.
+type HostWrapper = { wrapper: string; target: Target; call: (...a: unknown[]) => Promise<unknown>; calls: unknown[][] };
+const windowCalls: { [K in keyof WindowCommands]: HostWrapper } = {
+  minimize: { wrapper: "windowCommands.minimize", target: "window", call: windowCommands.minimize, calls: [[]] },
+  close: { wrapper: "windowCommands.close", target: "window", call: windowCommands.close, calls: [[]] },
+  startDragging: { wrapper: "windowCommands.startDragging", target: "window", call: windowCommands.startDragging, calls: [[]] },
+};
+const keyringCalls: { [K in keyof KeyringCommands]: HostWrapper } = {
+  loadVaultKey: { wrapper: "keyringCommands.loadVaultKey", target: "keyring", call: keyringCommands.loadVaultKey, calls: [[]] },
+  createVaultKey: { wrapper: "keyringCommands.createVaultKey", target: "keyring", call: keyringCommands.createVaultKey, calls: [[]] },
+  forgetVaultKey: { wrapper: "keyringCommands.forgetVaultKey", target: "keyring", call: keyringCommands.forgetVaultKey, calls: [[]] },
+};
+const hostWrappers: HostWrapper[] = [
+  ...Object.values(windowCalls),
+  ...Object.values(keyringCalls),
+  {
+    wrapper: "openUrl",
+    target: "opener",
+    call: openUrl as (...a: unknown[]) => Promise<unknown>,
+    calls: [["https://a.example/"], ["https://a.example/", "firefox"]],
+  },
+];
+
 describe("command wrappers against the native command table", () => {
-  test("the table is the native one: 19 login_ commands", () => {
-    expect(rows).toHaveLength(19);
-    expect(rows.every((row) => row.name.startsWith("login_"))).toBe(true);
+  test("the table is the native one: 19 login_ commands for the bridge, and the host's", () => {
+    const byTarget = (target: Target) => rows.filter((row) => row.target === target).map((row) => row.name);
+    expect(byTarget("bridge")).toHaveLength(19);
+    expect(byTarget("bridge").every((name) => name.startsWith("login_"))).toBe(true);
+    expect(byTarget("window")).toHaveLength(3);
+    expect(byTarget("keyring")).toHaveLength(3);
+    expect(byTarget("opener")).toHaveLength(1);
+    expect(rows).toHaveLength(26);
   });
+
+  test("every host wrapper is called here, and together they send each host command once", async () => {
+    expect(Object.keys(windowCalls).sort()).toEqual(Object.keys(windowCommands).sort());
+    expect(Object.keys(keyringCalls).sort()).toEqual(Object.keys(keyringCommands).sort());
+    const names: string[] = [];
+    for (const host of hostWrappers) names.push((await sentBy(host.call, host.calls[0])).name);
+    const hostRows = rows.filter((row) => row.target !== "bridge").map((row) => row.name);
+    expect(names.sort()).toEqual(hostRows.sort());
+  });
+
+  test.each(hostWrappers.map((host) => [host.wrapper, host] as const))(
+    "%s sends a command of its target with what the row reads",
+    async (_name, host) => {
+      for (const args of host.calls) {
+        const call = await sentBy(host.call, args);
+        const row = rows.find((candidate) => candidate.name === call.name);
+        expect(row, call.name).toBeDefined();
+        expect(row?.target).toBe(host.target);
+        if (!row?.arguments) {
+          expect(row?.payload).toBeNull();
+          expect(call.args).toEqual({});
+          continue;
+        }
+        const declared = row.arguments.map((member) => member.name);
+        expect(Object.keys(call.args).filter((name) => !declared.includes(name))).toEqual([]);
+        const faults = row.arguments.map((member) => memberFault(member, call.args)).filter(Boolean);
+        expect(faults, `${host.wrapper}(${JSON.stringify(args)})`).toEqual([]);
+      }
+    },
+  );
 
   test("every wrapper is called here, and the wrappers cover each command the page sends once", async () => {
     expect(Object.keys(calls).sort()).toEqual(Object.keys(commands).sort());
@@ -80,7 +148,8 @@ describe("command wrappers against the native command table", () => {
     for (const wrapper of Object.keys(commands) as (keyof Commands)[]) {
       names.push((await sent(wrapper, calls[wrapper][0])).name);
     }
-    expect([...names, ...notSentByThePage].sort()).toEqual(rows.map((row) => row.name).sort());
+    const bridgeRows = rows.filter((row) => row.target === "bridge").map((row) => row.name);
+    expect([...names, ...notSentByThePage].sort()).toEqual(bridgeRows.sort());
   });
 
   test.each(Object.keys(calls) as (keyof Commands)[])("%s sends what its command reads", async (wrapper) => {
@@ -88,6 +157,7 @@ describe("command wrappers against the native command table", () => {
       const call = await sent(wrapper, args);
       const row = rows.find((candidate) => candidate.name === call.name);
       expect(row, call.name).toBeDefined();
+      expect(row?.target).toBe("bridge");
       if (!row?.payload) {
         // A command without input ignores its arguments; the wrapper sends none.
         expect(call.args).toEqual({});
