@@ -1,5 +1,5 @@
 // Frames per second as page script sees them: requestAnimationFrame callbacks counted over
-// a span, through a WebDriver session (tests/window/launcher.mjs). The counter starts in
+// a span, through a WebDriver session (tests/harness/launcher.mjs). The counter starts in
 // one script and is read in another, so a player's action can run in between.
 import { round } from "./stats.mjs";
 

@@ -17,10 +17,10 @@ import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { parseArgs } from "node:util";
 
-import { DevService, launcherEnv } from "../../tests/e2e/devservice.mjs";
-import { Player, signIn } from "../../tests/e2e/player.mjs";
-import { SCREEN, SELECT } from "../../tests/e2e/screens.mjs";
-import { LauncherSession, makeTempDir, removeTree, sleep, until } from "../../tests/window/launcher.mjs";
+import { DevService, launcherEnv } from "../../tests/harness/devservice.mjs";
+import { Player, signIn } from "../../tests/harness/player.mjs";
+import { SCREEN, SELECT } from "../../tests/harness/screens.mjs";
+import { LauncherSession, makeTempDir, removeTree, sleep, until } from "../../tests/harness/launcher.mjs";
 import { frameRate } from "./frame_rate.mjs";
 import { treeMemory } from "./proc_memory.mjs";
 import { median, round } from "./stats.mjs";

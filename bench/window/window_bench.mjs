@@ -38,7 +38,7 @@ import { parseArgs } from "node:util";
 
 import { launchStateText } from "../../ui/bench/launch-state-text.mjs";
 import { frameRate } from "./frame_rate.mjs";
-import { drawnShare, Framebuffer, likeness, png } from "./framebuffer.mjs";
+import { drawnShare, Framebuffer, likeness, png } from "../../tests/harness/framebuffer.mjs";
 import { treeMemory, descendantsOf } from "./proc_memory.mjs";
 import { median, percentile, ratioRange95, round } from "./stats.mjs";
 
@@ -281,7 +281,7 @@ async function startOnce(kind, peer, index) {
 
 async function launcherPageFigures(peer) {
   process.env.TARNWICK_LAUNCHER = options["driven-launcher"] ?? options.launcher;
-  const { LauncherSession, until } = await import("../../tests/window/launcher.mjs");
+  const { LauncherSession, until } = await import("../../tests/harness/launcher.mjs");
   const { home, env } = freshHome();
   const session = await LauncherSession.start({
     env: { ...env, LAUNCHER_REST_API_BASE_URL: `${peer.base}/api` },

@@ -7,10 +7,10 @@ import { mkdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { after, describe, test } from "node:test";
 
-import { LauncherSession, makeTempDir, removeTree } from "../window/launcher.mjs";
-import { DevService, launcherEnv } from "./devservice.mjs";
-import { PATIENCE_MS, Player, signIn } from "./player.mjs";
-import { SCREEN, SELECT } from "./screens.mjs";
+import { LauncherSession, makeTempDir, removeTree } from "../harness/launcher.mjs";
+import { DevService, launcherEnv } from "../harness/devservice.mjs";
+import { PATIENCE_MS, Player, signIn } from "../harness/player.mjs";
+import { SCREEN, SELECT } from "../harness/screens.mjs";
 
 const WORLD = JSON.parse(
   readFileSync(path.join(import.meta.dirname, "..", "..", "devservice", "data", "world.json"), "utf8"),

@@ -9,10 +9,10 @@ import { mkdirSync, readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
 import { after, describe, test } from "node:test";
 
-import { LauncherSession, makeTempDir, removeTree } from "../window/launcher.mjs";
-import { DevService } from "./devservice.mjs";
-import { KEY, PATIENCE_MS, Player, clipboardText } from "./player.mjs";
-import { SCREEN, SELECT } from "./screens.mjs";
+import { LauncherSession, makeTempDir, removeTree } from "../harness/launcher.mjs";
+import { DevService } from "../harness/devservice.mjs";
+import { KEY, PATIENCE_MS, Player, clipboardText } from "../harness/player.mjs";
+import { SCREEN, SELECT } from "../harness/screens.mjs";
 
 // Service clock speed: a launch then runs through its download in a few seconds and the
 // game "runs" long enough for the journal's buttons.

@@ -11,9 +11,9 @@ import { mkdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { after, test } from "node:test";
 
-import { LauncherSession, makeTempDir, removeTree } from "../window/launcher.mjs";
-import { DevService, launcherEnv } from "./devservice.mjs";
-import { Player, signIn } from "./player.mjs";
+import { LauncherSession, makeTempDir, removeTree } from "../harness/launcher.mjs";
+import { DevService, launcherEnv } from "../harness/devservice.mjs";
+import { Player, signIn } from "../harness/player.mjs";
 
 const SWITCHES = 60;
 const WORLD = JSON.parse(

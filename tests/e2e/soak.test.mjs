@@ -14,11 +14,11 @@ import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, test } from "node:test";
 
-import { LauncherSession, makeTempDir, removeTree, sleep, until } from "../window/launcher.mjs";
-import { DevService, launcherEnv } from "./devservice.mjs";
-import { KEY, Player, signIn } from "./player.mjs";
-import { SCREEN, SELECT } from "./screens.mjs";
-import { processTree } from "./process_memory.mjs";
+import { LauncherSession, makeTempDir, removeTree, sleep, until } from "../harness/launcher.mjs";
+import { DevService, launcherEnv } from "../harness/devservice.mjs";
+import { KEY, Player, signIn } from "../harness/player.mjs";
+import { SCREEN, SELECT } from "../harness/screens.mjs";
+import { processTree } from "../harness/process_tree.mjs";
 
 const MINUTES = Number(process.env.TARNWICK_SOAK_MINUTES || 30);
 if (!(MINUTES >= 2)) throw new Error("TARNWICK_SOAK_MINUTES must be 2 or more");

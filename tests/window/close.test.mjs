@@ -3,8 +3,8 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
-import { LauncherSession, makeTempDir, until } from "./launcher.mjs";
-import { gate, startPeer } from "./peer.mjs";
+import { LauncherSession, makeTempDir, until } from "../harness/launcher.mjs";
+import { gate, startPeer } from "../harness/peer.mjs";
 
 const USER_EXIT = "POST /api/auth/user-exit";
 const SHUTDOWN = "POST /api/runtime/shutdown";

@@ -8,8 +8,8 @@ import { existsSync } from "node:fs";
 import path from "node:path";
 import { describe, test } from "node:test";
 
-import { LAUNCHER, LauncherSession, makeTempDir, removeTree, until } from "./launcher.mjs";
-import { startPeer } from "./peer.mjs";
+import { LAUNCHER, LauncherSession, makeTempDir, removeTree, until } from "../harness/launcher.mjs";
+import { startPeer } from "../harness/peer.mjs";
 
 // X window ids of the shown windows titled like the launcher's (of one process when `pid`
 // is given).

@@ -9,14 +9,14 @@ import { cpSync, mkdirSync, readdirSync, readFileSync, statSync } from "node:fs"
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { LauncherSession, makeTempDir, removeTree, until } from "./launcher.mjs";
-import { startPeer } from "./peer.mjs";
+import { LauncherSession, makeTempDir, removeTree, until } from "../harness/launcher.mjs";
+import { startPeer } from "../harness/peer.mjs";
 
 const LOGIN = "Gravik";
 const PASSWORD = "пароль-7 keyring";
 const TIMEOUT_MS = 3000;
 const AUTHORIZE = "POST /api/auth/authorize";
-const SILENT_KEYRING = path.join(import.meta.dirname, "..", "keyring", "silent_secrets.py");
+const SILENT_KEYRING = path.join(import.meta.dirname, "..", "harness", "silent_secrets.py");
 
 // The service: a remembered session is never restored by try-authorize, so an automatic
 // sign-in needs the remembered password.

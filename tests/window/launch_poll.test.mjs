@@ -7,10 +7,10 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
-import { PATIENCE_MS, Player, signIn } from "../e2e/player.mjs";
-import { SELECT } from "../e2e/screens.mjs";
-import { LauncherSession, makeTempDir, removeTree, sleep, until } from "./launcher.mjs";
-import { gate, startPeer } from "./peer.mjs";
+import { PATIENCE_MS, Player, signIn } from "../harness/player.mjs";
+import { SELECT } from "../harness/screens.mjs";
+import { LauncherSession, makeTempDir, removeTree, sleep, until } from "../harness/launcher.mjs";
+import { gate, startPeer } from "../harness/peer.mjs";
 
 const STATE = "/api/runtime/launch/state";
 // Far longer than the 450 ms poll period.

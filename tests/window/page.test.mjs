@@ -7,8 +7,8 @@ import { after, before, describe, test } from "node:test";
 
 import { execFileSync } from "node:child_process";
 
-import { LauncherSession, makeTempDir, until } from "./launcher.mjs";
-import { startPeer } from "./peer.mjs";
+import { LauncherSession, makeTempDir, until } from "../harness/launcher.mjs";
+import { startPeer } from "../harness/peer.mjs";
 
 const SCREEN = { width: 1280, height: 800 }; // the Xvfb screen of run_window_tests.sh
 

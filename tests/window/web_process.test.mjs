@@ -8,8 +8,8 @@ import { readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 
-import { LAUNCHER, makeTempDir, removeTree, sleep, until } from "./launcher.mjs";
-import { gate, startPeer } from "./peer.mjs";
+import { LAUNCHER, makeTempDir, removeTree, sleep, until } from "../harness/launcher.mjs";
+import { gate, startPeer } from "../harness/peer.mjs";
 
 const USER_EXIT = "POST /api/auth/user-exit";
 const SHUTDOWN = "POST /api/runtime/shutdown";

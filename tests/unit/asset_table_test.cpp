@@ -1,5 +1,5 @@
 // The file lookup and content types, against a table that the real embed_assets tool
-// generated from tests/host/fixture_site at build time.
+// generated from tests/unit/fixture_site at build time.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -6,8 +6,8 @@ import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
 
-import { Framebuffer, png as encodePng } from "../../bench/window/framebuffer.mjs";
-import { until } from "../window/launcher.mjs";
+import { Framebuffer, png as encodePng } from "./framebuffer.mjs";
+import { until } from "./launcher.mjs";
 
 // A loaded machine can take seconds for one screen change; nothing here waits that long
 // unless something is wrong.

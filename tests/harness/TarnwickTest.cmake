@@ -16,7 +16,7 @@ function(tarnwick_register_cases target)
     message(FATAL_ERROR "tarnwick_register_cases(${target}): TIMEOUT is required")
   endif()
   # The thread sanitizer reads only its own variable; elsewhere this has no effect.
-  list(APPEND T_ENVIRONMENT "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
+  list(APPEND T_ENVIRONMENT "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/harness/tsan.supp")
   gtest_discover_tests(${target} TEST_PREFIX "${target}." TEST_LIST ${target}_cases
                        NO_PRETTY_VALUES DISCOVERY_TIMEOUT 120)
   set(properties "${CMAKE_CURRENT_BINARY_DIR}/${target}_case_properties.cmake")

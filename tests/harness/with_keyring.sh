@@ -17,7 +17,7 @@ mkdir -p "$home/data" "$home/config"
 status=0
 HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run \
   TARNWICK_KEYRING_HOME=$home \
-  dbus-run-session --config-file="$here/../window/session-bus.conf" -- \
+  dbus-run-session --config-file="$here/session-bus.conf" -- \
   sh "$here/keyring_session.sh" "$state" "$@" || status=$?
 rm -rf "$home"
 exit $status
