@@ -4,7 +4,9 @@
 // must answer a script and react to the player (scroll the journal away from the newest
 // line and back, copy it), and the web process's memory is sampled. Fails on a hang (no
 // answer within HANG_MS, a bound for a stuck page, not a speed target) or when memory
-// after the first minute more than doubles. The series is written as JSON.
+// after the first minute grows past MEMORY_GROWTH_LIMIT times it (the target soak-memory of
+// docs/RELIABILITY.md), for the web process or the whole process tree. The series is
+// written as JSON.
 //
 //   TARNWICK_SOAK_MINUTES   how long the journal is watched (default 30)
 //   TARNWICK_SOAK_REPORT    where the JSON goes (default soak-journal.json here)
@@ -26,7 +28,9 @@ const REPORT = path.resolve(process.env.TARNWICK_SOAK_REPORT || "soak-journal.js
 const TARGET_LINES = 50000;
 // A page that takes this long to answer is stuck; a slow one is not failed here.
 const HANG_MS = 30000;
-const MEMORY_GROWTH_LIMIT = 2;
+// PSS peak after the first minute against the first minute. The page holds the log it
+// polls once (each poll brings only the new entries), so growth beyond this is a leak.
+const MEMORY_GROWTH_LIMIT = 1.3;
 
 const WORLD = JSON.parse(
   readFileSync(path.join(import.meta.dirname, "..", "..", "devservice", "data", "world.json"), "utf8"),
