@@ -42,9 +42,9 @@ void send_row_request(LoginApiState& state, const CommandRow& command, const Pay
             std::string(command.endpoint->label), std::move(decode), std::move(reply));
 }
 
-// With `logsHeld` (the page's polls), the answer goes through the launch log relay, which
-// checks it as the pass-through does and keeps only the log entries the page does not hold
-// yet. Without it the answer is unchanged.
+// With a text `logsHeld` (the page's polls), the answer goes through the launch log relay,
+// which checks it as the pass-through does and keeps only the log entries the page does not
+// hold yet. Without one the answer is the pass-through's.
 void run_launch_state(LoginApiState& state, const CommandRow& command, const Payload& payload,
                       Reply reply) {
   std::optional<std::string> held = payload.optional_text(members::kLogsHeld);
@@ -186,13 +186,19 @@ const std::array<CommandRow, 26> kTable{{
 
 void run_row(LoginApiState& state, const CommandRow& command, const CommandArgs& args,
              Reply reply) {
-  if (!command.payload || (command.payload_optional && !args.object.contains("payload"))) {
+  if (!command.payload) {
     command.run(state, command, Payload(), std::move(reply));
     return;
   }
   auto decoded = decode_payload(command.name, *command.payload, args);
   if (auto* error = std::get_if<std::string>(&decoded)) {
-    reply(Outcome::error(std::move(*error)));
+    // A command without input ignores its arguments; one that does not fit the record
+    // only leaves it without input.
+    if (command.payload_optional) {
+      command.run(state, command, Payload(), std::move(reply));
+    } else {
+      reply(Outcome::error(std::move(*error)));
+    }
     return;
   }
   command.run(state, command, std::get<Payload>(decoded), std::move(reply));

@@ -60,8 +60,10 @@ struct CommandRow {
   // The `payload` record; nothing for a command that takes no input (its arguments are
   // ignored, whatever they hold).
   std::optional<PayloadShape> payload{};
-  // The `payload` argument may be left out altogether; the command then runs as with no
-  // input.
+  // The command takes no input, and `payload` only tunes it: when the arguments have no
+  // `payload`, or one that does not fit the record (null, not an object, a member of
+  // another type or given twice), the command runs as with no input, never with an
+  // argument error.
   bool payload_optional = false;
   // The member whose text ends the path as one percent-encoded segment; null for none.
   const PayloadMember* path_member = nullptr;

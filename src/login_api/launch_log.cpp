@@ -38,7 +38,8 @@ std::optional<std::string_view> entries_after(std::string_view before, std::stri
 }
 
 std::optional<AnswerAfterHeld> answer_after_held(std::string_view answer, std::string_view held) {
-  if (held.empty()) return std::nullopt;
+  // Blanks alone are no entry: a comma after them would pass for more entries ("[ ,"a"]").
+  if (trim_json_blanks(held).empty()) return std::nullopt;
   const std::size_t at = answer.find(held);
   if (at == std::string_view::npos || at == 0 || answer[at - 1] != '[') return std::nullopt;
   const std::size_t after = at + held.size();

@@ -30,7 +30,7 @@ std::optional<LogEntriesSpan> find_log_entries(std::string_view answer);
 // a whole list.
 std::optional<std::string_view> entries_after(std::string_view before, std::string_view now);
 
-// An answer whose `logs` array begins with `held` (entries as written, not empty), checked
+// An answer whose `logs` array begins with `held` (entries as written, at least one), checked
 // without reading `held` again: `held` is taken out, what is left is checked and must
 // have its `logs` array right where `held` began. Then the answer is valid exactly when
 // that remainder is, since `held` is whole entries that were valid where they stood.

@@ -157,12 +157,59 @@ TEST(Commands, LaunchStatePollsThatHoldALogGetOnlyTheNewEntries) {
   EXPECT_EQ(poll(R"({"logs": ["a", "b", "c"]})", R"({"payload":{"logsHeld":"2"}})"),
             Outcome::value(R"({"state":{"logs":["c"]},"logsVersion":"3","logsAppend":true})"));
   EXPECT_EQ(poll(R"({"logs":["a","b","c"]})", R"({"payload":{"logsHeld":3}})"),
-            Outcome::error("invalid args `payload` for command `login_get_launch_state`: "
-                           "invalid type: integer `3`, expected a string for field `logsHeld`"));
+            Outcome::value(R"({"logs":["a","b","c"]})"));
   EXPECT_EQ(poll("not json", R"({"payload":{"logsHeld":"3"}})").ok(), false);
   // A failed poll leaves what the page holds as it was.
   EXPECT_EQ(poll(R"({"logs": ["a", "b", "c", "d"]})", R"({"payload":{"logsHeld":"3"}})"),
             Outcome::value(R"({"state":{"logs":["d"]},"logsVersion":"4","logsAppend":true})"));
+}
+
+// The launch state takes no input: only a text `logsHeld` inside an object `payload` turns
+// the relay on. Anything else in its arguments leaves it the plain pass-through, never an
+// argument error, and the request goes out every time.
+TEST(Commands, LaunchStateRelaysOnlyForATextLogsHeld) {
+  TestPeer peer;
+  peer.on("GET", "/runtime/launch/state", PeerScript::json(R"({"logs": ["a"]})"));
+  auto state = testing::make_state(peer.base_url());
+  const std::string too_deep =
+      R"({"payload":{"logsHeld":"",)" + std::string(600, '[') + std::string(600, ']') + "}}";
+  const struct {
+    std::string args;
+    bool relayed;
+  } cases[] = {
+      {"{}", false},
+      {R"({"payload":null})", false},
+      {R"({"payload":5})", false},
+      {R"({"payload":"logsHeld"})", false},
+      {R"({"payload":[{"logsHeld":""}]})", false},
+      {R"({"payload":{}})", false},
+      {R"({"payload":{"stray":1,"other":[true]}})", false},
+      {R"({"payload":{"logsHeld":null}})", false},
+      {R"({"payload":{"logsHeld":3}})", false},
+      {R"({"payload":{"logsHeld":true}})", false},
+      {R"({"payload":{"logsHeld":["1"]}})", false},
+      {R"({"payload":{"logsHeld":{}}})", false},
+      {R"({"payload":{"logsHeld":"1","logsHeld":"1"}})", false},  // given twice
+      {R"({"logsHeld":""})", false},                              // beside `payload`
+      {R"({"stray":1})", false},
+      {"[1,2]", false},
+      {"not json", false},
+      {too_deep, false},
+      {R"({"payload":{"logsHeld":""}})", true},
+      {R"({"payload":{"stray":1,"logsHeld":""}})", true},
+      {R"({"payload":{"logsHeld":"7"}})", true},  // a version never given: the whole log
+  };
+  std::size_t sent = 0;
+  int version = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.substr(0, 80));
+    const std::string expected = c.relayed
+                                     ? R"({"state":{"logs":["a"]},"logsVersion":")" +
+                                           std::to_string(++version) + R"(","logsAppend":false})"
+                                     : R"({"logs":["a"]})";
+    EXPECT_EQ(run_command(*state, "login_get_launch_state", c.args), Outcome::value(expected));
+    EXPECT_TRUE(peer.wait_for_requests(++sent));
+  }
 }
 
 TEST(Commands, MethodsAreReencodedWithTheirFiveMembersHiddenOnesIncluded) {

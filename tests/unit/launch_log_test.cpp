@@ -140,6 +140,14 @@ TEST(LaunchLog, AnswersOfARunOfPolls) {
        "{\"logs\": [\"a\", \"b c\", \"d e\", \"f\", \"g]}",
        "error: parse error at line 1, column 39: syntax error while parsing value - invalid "
        "string: missing closing quote; last read: '\"g]}'"},
+      {"a list of blanks", "12", R"({"logs":[ ]})",
+       R"({"state":{"logs":[]},"logsVersion":"13","logsAppend":false})"},
+      {"held blanks, then a comma: no entry before it, the pass-through's error", "13",
+       R"({"logs":[ ,"a"]})",
+       "error: parse error at line 1, column 11: syntax error while parsing value - unexpected "
+       "','; expected '[', '{', or a literal"},
+      {"held blanks, then an entry", "13", R"({"logs":[ "a"]})",
+       R"({"state":{"logs":["a"]},"logsVersion":"14","logsAppend":false})"},
   };
   for (const auto& poll : polls) {
     const Outcome outcome = relay.relay(poll.answer, poll.held);
