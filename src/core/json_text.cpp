@@ -48,6 +48,8 @@ class CheckingSax {
   std::string error_;
 };
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // The scanners below walk text that is already known to be one valid JSON document, so
 // they only need to find where things end.
 constexpr std::string_view kJsonBlanks = " \t\n\r";
@@ -144,6 +146,10 @@ std::optional<std::string> check_json_document(std::string_view text, std::size_
   if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
     return "NUL byte at offset " + std::to_string(nul);
   }
+  // The parser passes over a byte-order mark at the start of its input, but a text that
+  // still begins with one after trim_json_blanks had it after blanks or after another
+  // mark; kept, it would reach the page inside a value.
+  if (text.starts_with(kByteOrderMark)) return std::string("byte-order mark inside the text");
   CheckingSax sax(max_depth);
   if (Json::sax_parse(text.begin(), text.end(), &sax)) return std::nullopt;
   if (sax.error().empty()) return std::string("not a JSON document");
@@ -151,7 +157,6 @@ std::optional<std::string> check_json_document(std::string_view text, std::size_
 }
 
 std::string_view trim_json_blanks(std::string_view text) {
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
     text.remove_prefix(kByteOrderMark.size());
   }

@@ -22,7 +22,8 @@ inline constexpr std::size_t kMaxTreeDepth = 512;
 inline constexpr std::size_t kUnlimitedDepth = std::numeric_limits<std::size_t>::max();
 
 // Checks that `text` holds exactly one JSON document, blanks around it allowed, nested at
-// most `max_depth` levels. Builds no tree and uses no recursion. Returns nothing when the
+// most `max_depth` levels; a byte-order mark is not (trim_json_blanks takes off the one a
+// body may begin with). Builds no tree and uses no recursion. Returns nothing when the
 // text is valid, otherwise a description of the first fault.
 std::optional<std::string> check_json_document(std::string_view text,
                                                std::size_t max_depth = kUnlimitedDepth);

@@ -25,6 +25,8 @@ TEST(JsonText, ChecksForExactlyOneDocument) {
       {"\"\xff\"", false},  // not UTF-8
       {"01", false},
       {"[1] // comment", false},
+      {"\xEF\xBB\xBF{}", false},  // a body's leading mark is trim_json_blanks' to take off
+      {" \xEF\xBB\xBF{}", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(!check_json_document(c.text).has_value(), c.valid) << c.text;
@@ -85,8 +87,7 @@ TEST(JsonText, MemberTextIsTheValueAsWritten) {
   } cases[] = {
       {R"({"cmd":"c","args":{"payload":{"remember":true,"remember":false}}})",
        R"({"payload":{"remember":true,"remember":false}})"},
-      {"\xEF\xBB\xBF { \"args\" : [ 1 , {\"}\":\"]\\\"\"} ] , \"x\":2 }\n",
-       "[ 1 , {\"}\":\"]\\\"\"} ]"},
+      {" { \"args\" : [ 1 , {\"}\":\"]\\\"\"} ] , \"x\":2 }\n", "[ 1 , {\"}\":\"]\\\"\"} ]"},
       {R"({"args":1,"cmd":"c","args":"second"})", R"("second")"},
       {R"({"a\"rgs":1,"\u0061rgs":-1.5e3})", "-1.5e3"},
       {R"({"nested":{"args":1},"list":["args",{"args":2}]})", std::nullopt},

@@ -53,6 +53,10 @@ TEST(JudgeResponse, EachStageFailsWithItsOwnPrefix) {
       {answered(200, ""), "err:invalid servers payload: the response body is empty"},
       {answered(204, " \r\n"), "err:invalid servers payload: the response body is empty"},
       {answered(200, " [1, 2] \n"), "ok:[1,2]"},
+      {answered(200, "\xEF\xBB\xBF[1]"), "ok:[1]"},
+      // A mark after blanks is no body's first bytes; it would reach the page in the value.
+      {answered(200, "\r\n\xEF\xBB\xBF[1]"),
+       "err:invalid servers payload: byte-order mark inside the text"},
       {answered(399, "null"), "ok:null"},
       {answered(302, "\"moved\""), "ok:\"moved\""},
       {answered(600, "7"), "ok:7"},
