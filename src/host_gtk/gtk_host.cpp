@@ -13,6 +13,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <functional>
@@ -27,6 +28,7 @@
 #include "host_gtk/scheme.h"
 #include "host_logic/command_route.h"
 #include "host_logic/file_lookup.h"
+#include "host_logic/private_folder.h"
 #include "host_logic/single_instance.h"
 #include "keyring/secret_service.h"
 #include "login_api/commands.h"
@@ -240,6 +242,10 @@ class GtkHost final : public Host {
     const std::string cache = profile + "/cache";
     // Before the web context: WebKit reads the drawing path's variables when it sets up.
     const RenderPath render_path = prepare_render_path(window_);
+    // Local storage holds the login and the remembered password's record: for this account
+    // alone. A folder that stays open is said once and does not stop the launcher.
+    const std::array<std::string, 2> folders{profile, cache};
+    if (auto warning = make_private_folders(folders)) g_printerr("%s\n", warning->c_str());
     WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
         "base-data-directory", profile.c_str(), "base-cache-directory", cache.c_str(), nullptr);
     context_ = webkit_web_context_new_with_website_data_manager(data_manager);
