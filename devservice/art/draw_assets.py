@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the development service's pictures: player skins (64x64 game layout), capes
-(64x32 game layout) and sector card and page images. Standard library only (zlib,
+"""Draws the development service's pictures: player skins (64x64 game layout, and HD
+skins that scale it), capes (64x32 game layout) and sector card and page images. Standard library only (zlib,
 struct), so the PNGs can be redrawn anywhere:
 
     python3 devservice/art/draw_assets.py devservice/data/assets
@@ -104,6 +104,23 @@ def skin(palette):
     return c
 
 
+def hd(canvas, scale):
+    """An HD skin: the 64-pixel layout scaled by a whole factor, nearest pixel, with detail
+    only the larger size can hold: a fine weave over every painted pixel and a glint in
+    each eye, so the face differs pixel by pixel from its 64-pixel original."""
+    c = Canvas(canvas.width * scale, canvas.height * scale)
+    for y in range(c.height):
+        for x in range(c.width):
+            r, g, b, a = canvas.pixels[(y // scale) * canvas.width + x // scale]
+            if a:
+                tint = 0.82 if (x * 3 + y * 5) % 7 == 0 else 1.0
+                r, g, b, _ = shade((r, g, b), tint)
+            c.pixels[y * c.width + x] = [r, g, b, a]
+    for eye_x in (10, 13):  # the eyes' pixels at (10, 12) and (13, 12)
+        c.rect(eye_x * scale, 12 * scale, max(1, scale // 2), max(1, scale // 2), (255, 255, 255, 255))
+    return c
+
+
 def cape(outer_rgb, emblem_rgb):
     c = Canvas(64, 32)
     # layout: top (1,0,10,1), bottom (11,0,10,1), right (0,1,1,16), front (1,1,10,16),
@@ -149,6 +166,12 @@ SKINS = {
     "courier.png": ((240, 200, 170), (210, 170, 60), (60, 90, 180), (90, 70, 50), (90, 60, 30)),
 }
 
+# HD skins: file name, palette and scale of the 64-pixel layout.
+HD_SKINS = {
+    "smith-hd.png": (((214, 160, 120), (58, 40, 36), (140, 190, 40), (70, 56, 48), (30, 110, 190)), 2),
+    "archer-hd.png": (((236, 196, 160), (170, 60, 40), (150, 40, 200), (44, 70, 52), (60, 150, 60)), 4),
+}
+
 CAPES = {
     "tarnwick.png": ((28, 60, 96), (90, 230, 235)),
     "veteran.png": ((110, 24, 32), (240, 196, 64)),
@@ -171,6 +194,8 @@ def main(out_dir):
         os.makedirs(os.path.join(out_dir, sub), exist_ok=True)
     for name, palette in SKINS.items():
         write(os.path.join(out_dir, "skins", name), skin(palette))
+    for name, (palette, scale) in HD_SKINS.items():
+        write(os.path.join(out_dir, "skins", name), hd(skin(palette), scale))
     for name, (outer, emblem) in CAPES.items():
         write(os.path.join(out_dir, "capes", name), cape(outer, emblem))
     for name, (top, bottom, ground, seed) in SECTORS.items():

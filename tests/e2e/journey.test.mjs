@@ -2,17 +2,19 @@
 // started development service: cold start, a refused and an accepted sign-in, the
 // registry, the sector list and cockpit, the control panel and the modules, a launch with
 // progress and journal, a broken sector, the profile menu and sign-out, closing the window,
-// and the automatic sign-in of the next start. Every screen is photographed and audited
-// for accessibility; the service's request journal shows what the launcher asked for.
+// the automatic sign-in of the next start, and an account with HD skins. Every screen is
+// photographed and audited for accessibility; the service's request journal shows what the
+// launcher asked for; faces and skin previews are read from the screen.
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
 import { after, describe, test } from "node:test";
 
-import { LauncherSession, makeTempDir, removeTree } from "../harness/launcher.mjs";
-import { DevService } from "../harness/devservice.mjs";
-import { KEY, PATIENCE_MS, Player, clipboardText } from "../harness/player.mjs";
+import { LauncherSession, makeTempDir, removeTree, sleep } from "../harness/launcher.mjs";
+import { DevService, launcherEnv } from "../harness/devservice.mjs";
+import { KEY, PATIENCE_MS, Player, clipboardText, signIn } from "../harness/player.mjs";
 import { SCREEN, SELECT } from "../harness/screens.mjs";
+import { compareFace, fetchSkin, hueShare, shirtColour } from "../harness/skins.mjs";
 
 // Service clock speed: a launch then runs through its download in a few seconds and the
 // game "runs" long enough for the journal's buttons.
@@ -29,6 +31,9 @@ const WORLD = JSON.parse(
 const DEMO = WORLD.users.find((user) => user.login === "demo");
 const RANGER = DEMO.profiles[0];
 const COURIER = DEMO.profiles[1];
+// An account whose skins are HD (128 x 128 and 256 x 256); the demo account, which the
+// README's pictures show, keeps its 64 x 64 skins.
+const ARTISAN = WORLD.users.find((user) => user.login === "artisan");
 const sectorTitled = (title) => WORLD.sectors.find((sector) => sector.title === title);
 const BOREALIS = sectorTitled("Бореалис");
 const FRONTIER = sectorTitled("Рубеж");
@@ -91,6 +96,23 @@ function step(name, body) {
 
 const endpoint = (entry) => `${entry.method} ${entry.path}`;
 
+// Reads `read()` until `good(value)` or the patience runs out; the last value either way,
+// for an assertion that shows what was seen.
+async function lastRead(read, good, timeoutMs = PATIENCE_MS) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await read();
+    if (good(value) || Date.now() > deadline) return value;
+    await sleep(100);
+  }
+}
+
+// Rounded corners of the face avatars: the registry's 40 x 40 and the title bar's 24 x 24.
+const LIST_AVATAR_RADIUS = 10;
+const TITLE_BAR_AVATAR_RADIUS = 6;
+// The share of the preview that the model's shirt covers at least.
+const SHIRT_SHARE = 0.04;
+
 describe("a player's journey through the launcher", { timeout: 900000 }, () => {
   const home = makeTempDir("journey");
   const dataHome = path.join(home, "data");
@@ -151,6 +173,44 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
   async function openProfileMenuItem(text) {
     await player.click(SELECT.profileButton);
     await player.click(SELECT.menuItem, { text });
+  }
+
+  const skinOf = (profile) => fetchSkin(`${service.baseUrl}/assets/${profile.skin}`);
+
+  // The face avatar in `selector` shows `profile`'s face on the screen.
+  async function assertFaceOnScreen(selector, profile, radius) {
+    const skin = await skinOf(profile);
+    const seen = await lastRead(
+      async () => compareFace(skin, await player.screenPixels(selector), { radius }),
+      (result) => result.mismatches === 0,
+    );
+    assert.deepEqual(seen, { compared: seen.compared, mismatches: 0, colours: seen.colours }, `${profile.name} in ${selector}`);
+    assert.ok(seen.compared >= 100, `${seen.compared} pixels of ${profile.name}'s face compared`);
+    assert.ok(seen.colours > 1, `${profile.name}'s face is more than one colour`);
+  }
+
+  // Each listed profile's avatar shows its face on the screen, in list order.
+  async function assertListFaces(profiles) {
+    for (const [index, profile] of profiles.entries()) {
+      await assertFaceOnScreen(`.profile-citizen:nth-child(${index + 1}) canvas.face-avatar`, profile, LIST_AVATAR_RADIUS);
+    }
+  }
+
+  // The skin preview shows `profile`'s model on the screen (its shirt's colour covers part
+  // of it) and keeps moving.
+  async function assertPreviewOnScreen(profile) {
+    const preview = "[data-testid=skin-preview]";
+    const shirt = shirtColour(await skinOf(profile));
+    const first = await lastRead(
+      () => player.screenPixels(preview),
+      (shot) => hueShare(shot, shirt) >= SHIRT_SHARE,
+    );
+    const share = hueShare(first, shirt);
+    assert.ok(share >= SHIRT_SHARE, `${profile.name}'s shirt covers ${(share * 100).toFixed(1)} % of the preview`);
+    await player.waitFor(
+      async () => !(await player.screenPixels(preview)).rgb.equals(first.rgb),
+      `${profile.name}'s preview to move on the screen`,
+    );
   }
 
   after(async () => {
@@ -235,8 +295,8 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
     await player.typeOver(SELECT.password, DEMO.password);
     await player.click(SELECT.submit);
     await player.screen(SCREEN.registry);
-    const signIn = (await journalSince(since)).map(endpoint);
-    assert.deepEqual(signIn.slice(0, 3), [
+    const signInCalls = (await journalSince(since)).map(endpoint);
+    assert.deepEqual(signInCalls.slice(0, 3), [
       "POST /auth/select-method",
       "POST /auth/authorize",
       `GET /profiles/by-uuid/${DEMO.uuid}`,
@@ -253,54 +313,10 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
     assert.deepEqual(names, [RANGER.display_name, COURIER.name]);
     assert.equal(await player.text(".workspace-list-head__count"), "2 записи");
 
-    // Each face avatar is the 8 x 8 face of that profile's skin, scaled without blending.
-    for (const [index, profile] of [RANGER, COURIER].entries()) {
-      const skinUrl = `${service.baseUrl}/assets/${profile.skin}`;
-      const comparison = await player.waitFor(async () => {
-        const result = await session.command("POST", "/execute/async", {
-          script: `const [skinUrl, index, done] = arguments;
-            const avatar = document.querySelectorAll(".profile-citizen canvas.face-avatar")[index];
-            if (!avatar) { done(null); return; }
-            const skin = new Image();
-            skin.crossOrigin = "anonymous";
-            skin.onerror = () => done({ error: "the skin did not load" });
-            skin.onload = () => {
-              const canvas = document.createElement("canvas");
-              canvas.width = skin.naturalWidth; canvas.height = skin.naturalHeight;
-              const context = canvas.getContext("2d");
-              context.drawImage(skin, 0, 0);
-              const face = context.getImageData(8, 8, 8, 8).data;
-              const drawn = avatar.getContext("2d").getImageData(0, 0, avatar.width, avatar.height).data;
-              let mismatches = 0;
-              const colours = new Set();
-              for (let y = 0; y < 8; y += 1) {
-                for (let x = 0; x < 8; x += 1) {
-                  const ax = Math.floor(((x + 0.5) * avatar.width) / 8);
-                  const ay = Math.floor(((y + 0.5) * avatar.height) / 8);
-                  const a = (ay * avatar.width + ax) * 4;
-                  const f = (y * 8 + x) * 4;
-                  colours.add([0, 1, 2, 3].map((k) => face[f + k]).join());
-                  if ([0, 1, 2, 3].some((k) => drawn[a + k] !== face[f + k])) mismatches += 1;
-                }
-              }
-              done({ mismatches, colours: colours.size });
-            };
-            skin.src = skinUrl;`,
-          args: [skinUrl, index],
-        });
-        return result && (result.error || result.mismatches === 0 ? result : null);
-      }, `the face avatar of ${profile.name}`);
-      assert.deepEqual(comparison, { mismatches: 0, colours: comparison.colours }, profile.name);
-      assert.ok(comparison.colours > 1, "the face is more than one colour");
-    }
-
-    // The preview keeps redrawing the walking model.
-    const preview = "[data-testid=skin-preview]";
-    const first = await player.elementPixels(preview);
-    await player.waitFor(
-      async () => !(await player.elementPixels(preview)).equals(first),
-      "the skin preview to move",
-    );
+    // Each face avatar is the face of that profile's skin, scaled without blending, and
+    // the preview walks in the highlighted profile's skin.
+    await assertListFaces([RANGER, COURIER]);
+    await assertPreviewOnScreen(RANGER);
 
     await player.click(".profile-citizen", { text: COURIER.name });
     await player.waitFor(
@@ -311,7 +327,7 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
         ),
       "the second profile to be picked",
     );
-    await player.find(preview);
+    await assertPreviewOnScreen(COURIER);
     // The picture once the protocol lines have finished typing.
     await player.waitFor(
       () => player.script(`return document.body.textContent.includes("маршрут открыт")`),
@@ -320,6 +336,7 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
     await record("registry");
     await player.click(SELECT.continueToSectors);
     await player.screen(SCREEN.sectors);
+    await assertFaceOnScreen("canvas.profile-menu__avatar", COURIER, TITLE_BAR_AVATAR_RADIUS);
   });
 
   step("4. the sector list shows the routes and a preview; the cockpit its facts", async () => {
@@ -673,5 +690,27 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
       const bytes = readFileSync(file);
       assert.ok(!needles.some((needle) => bytes.includes(needle)), `the password is in ${file}`);
     }
+  });
+
+  step("12. HD skins show their faces in the registry and the title bar, and walk", async () => {
+    const hdHome = path.join(home, "hd");
+    mkdirSync(path.join(hdHome, "cache"), { recursive: true });
+    service = await DevService.start({ stateDir: path.join(hdHome, "service-state"), timeScale: TIME_SCALE });
+    services.push(service);
+    session = await LauncherSession.start({ env: launcherEnv(service, hdHome) });
+    player = new Player(session, { screenshots: SCREENSHOTS });
+    await signIn(player, ARTISAN);
+    await player.screen(SCREEN.registry);
+    const [smith, archer] = ARTISAN.profiles;
+    await assertListFaces([smith, archer]);
+    await assertPreviewOnScreen(smith);
+    await player.click(".profile-citizen", { text: archer.name });
+    await assertPreviewOnScreen(archer);
+    await player.screenshot("registry-hd");
+    await player.click(SELECT.continueToSectors);
+    await player.screen(SCREEN.sectors);
+    assert.equal(await player.text(".profile-menu__name"), archer.name);
+    await assertFaceOnScreen("canvas.profile-menu__avatar", archer, TITLE_BAR_AVATAR_RADIUS);
+    await player.screenshot("sector-list-hd");
   });
 });

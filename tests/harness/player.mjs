@@ -201,6 +201,33 @@ export class Player {
     }
   }
 
+  // One element as the screen shows it, read from the runner's Xvfb screen file
+  // (TARNWICK_FRAMEBUFFER): {width, height, rgb} with packed RGB bytes. What the page's
+  // scripts hold (a canvas's own pixels) may differ from what reaches the screen.
+  async screenPixels(selector, { text = null } = {}) {
+    const screen = process.env.TARNWICK_FRAMEBUFFER;
+    if (!screen) throw new Error("TARNWICK_FRAMEBUFFER must name the screen file of the X server");
+    const element = await this.find(selector, { text });
+    const box = await this.script(
+      `const box = arguments[0].getBoundingClientRect();
+       return { x: box.x, y: box.y, width: box.width, height: box.height, scale: window.devicePixelRatio };`,
+      [element],
+    );
+    if (box.scale !== 1) throw new Error(`screen pixels at a device pixel ratio of ${box.scale}`);
+    const rect = await this.session.command("GET", "/window/rect");
+    const framebuffer = new Framebuffer(screen);
+    try {
+      return framebuffer.grab({
+        x: Math.round(rect.x + box.x),
+        y: Math.round(rect.y + box.y),
+        width: Math.round(box.width),
+        height: Math.round(box.height),
+      });
+    } finally {
+      framebuffer.close();
+    }
+  }
+
   // The pixels of one element as the window shows them, to compare two moments of an
   // animation. Cut from a picture of the whole window: the driver's element pictures
   // leave WebGL canvases blank.
