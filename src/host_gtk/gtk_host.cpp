@@ -12,6 +12,9 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
 
 #include <array>
 #include <atomic>
@@ -75,6 +78,20 @@ GdkPixbuf* window_icon(AssetTable assets) {
   }
   g_object_unref(loader);
   return scaled;
+}
+
+// On Wayland GTK asks the compositor to frame a window without decorations of its own,
+// and KWin and sway do (a title bar or a border around the page's own frame): tell them
+// the window draws its frame itself. Before the window is mapped, when GTK announces it.
+void announce_own_frame(GtkWidget* window) {
+#ifdef GDK_WINDOWING_WAYLAND
+  GdkWindow* surface = gtk_widget_get_window(window);
+  if (surface != nullptr && GDK_IS_WAYLAND_WINDOW(surface)) {
+    gdk_wayland_window_announce_csd(surface);
+  }
+#else
+  (void)window;
+#endif
 }
 
 class GtkHost final : public Host {
@@ -233,6 +250,8 @@ class GtkHost final : public Host {
         view_,
         std::string(config_.dev_server_is_app ? app_config::kDevServerPage : app_config::kStartPage)
             .c_str());
+    gtk_widget_realize(window_);
+    announce_own_frame(window_);
     gtk_widget_show_all(window_);
     gtk_window_present(window);
   }

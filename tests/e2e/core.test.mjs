@@ -1,14 +1,19 @@
 // The launcher's core in the real window, for a display other than the X one the other
-// window tests use (CTest runs it on Wayland under weston): it boots to the gate, a typed
-// sign-in reaches the citizen registry with the walking 3D preview, and the close button
-// runs the exit work.
+// window tests use (CTest runs it on Wayland under weston, mutter, KWin and sway): it boots
+// to the gate in a 900 x 600 page, a typed sign-in reaches the citizen registry with the
+// walking 3D preview, a second start hands over to it and ends with status 0, and the close
+// button runs the exit work. Where the compositor can say where the window is (KWin, sway),
+// it is centred without a frame of the compositor's, and on KWin a minimised window comes
+// back at the second start.
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { after, describe, test } from "node:test";
 
-import { LauncherSession, makeTempDir, removeTree } from "../harness/launcher.mjs";
+import { CAN_QUERY_WINDOW, COMPOSITOR, launcherWindows } from "../harness/compositor.mjs";
 import { DevService, launcherEnv } from "../harness/devservice.mjs";
+import { LauncherSession, makeTempDir, removeTree, runToEnd } from "../harness/launcher.mjs";
+import { startPeer } from "../harness/peer.mjs";
 import { PATIENCE_MS, Player, signIn } from "../harness/player.mjs";
 import { SCREEN, SELECT } from "../harness/screens.mjs";
 
@@ -19,8 +24,8 @@ const DEMO = WORLD.users.find((user) => user.login === "demo");
 
 // Once a step fails the later ones are skipped: they would only fail for the same reason.
 let failedStep = null;
-function step(name, body) {
-  test(name, { timeout: 240000 }, async (t) => {
+function step(name, body, { skip = false } = {}) {
+  test(name, { timeout: 240000, skip }, async (t) => {
     if (failedStep) {
       t.skip(`after "${failedStep}" failed`);
       return;
@@ -34,7 +39,10 @@ function step(name, body) {
   });
 }
 
-describe(`the launcher's core on ${process.env.GDK_BACKEND ?? "the default display"}`, { timeout: 600000 }, () => {
+const display = COMPOSITOR ?? process.env.GDK_BACKEND ?? "the default display";
+const noWindowQuery = !CAN_QUERY_WINDOW && `${display} does not say where a window is`;
+
+describe(`the launcher's core on ${display}`, { timeout: 600000 }, () => {
   const home = makeTempDir("core");
   mkdirSync(path.join(home, "cache"));
   let service;
@@ -63,6 +71,18 @@ describe(`the launcher's core on ${process.env.GDK_BACKEND ?? "the default displ
     assert.deepEqual(size, [900, 600]);
   });
 
+  step("the compositor centres the window and draws no frame around it", async () => {
+    const screen = await session.script("return [screen.width, screen.height]");
+    const [shown] = await player.waitFor(async () => {
+      const windows = await launcherWindows();
+      return windows.length === 1 && windows;
+    }, "the compositor to list the window");
+    const { x, y, width, height } = shown;
+    // Its frame is the page's 900 x 600 and nothing more, in the middle of the output.
+    assert.deepEqual({ x, y, width, height },
+                     { x: (screen[0] - 900) / 2, y: (screen[1] - 600) / 2, width: 900, height: 600 });
+  }, { skip: noWindowQuery });
+
   step("a typed sign-in reaches the registry with the walking 3D preview", async () => {
     // The demo user has two profiles: the registry waits for a choice.
     await signIn(player, { login: DEMO.login, password: DEMO.password });
@@ -77,6 +97,32 @@ describe(`the launcher's core on ${process.env.GDK_BACKEND ?? "the default displ
     const first = await player.elementPixels(preview);
     assert.ok(first.some((byte) => byte !== first[0]), "the preview shows something");
     await player.waitFor(async () => !(await player.elementPixels(preview)).equals(first), "the skin preview to move");
+  });
+
+  step("a second start hands over to the running launcher and ends with status 0", async () => {
+    const unused = await startPeer();
+    try {
+      // Only KWin can both minimise the window and say so.
+      const minimise = COMPOSITOR === "kwin";
+      if (minimise) {
+        assert.deepEqual(await session.invoke("window_minimize"), { ok: null });
+        await player.waitFor(async () => (await launcherWindows())[0]?.minimized, "KWin to minimise the window");
+      }
+      const second = await runToEnd({ ...launcherEnv(service, home), LAUNCHER_REST_API_BASE_URL: unused.baseUrl });
+      assert.deepEqual({ code: second.code, signal: second.signal }, { code: 0, signal: null }, second.stderr);
+      assert.deepEqual(unused.paths(), [], "the second start contacted no service");
+      assert.equal(session.status(), null, "the first launcher runs on");
+      await player.screen(SCREEN.registry);
+      if (minimise) {
+        const back = await player.waitFor(async () => {
+          const [shown] = await launcherWindows();
+          return shown && !shown.minimized && shown.active && shown;
+        }, "the window to come back and take the focus");
+        assert.equal(back.width, 900);
+      }
+    } finally {
+      await unused.close();
+    }
   });
 
   step("the close button signs out, shuts the service down and ends with status 0", async () => {

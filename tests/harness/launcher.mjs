@@ -53,6 +53,29 @@ export function makeTempDir(prefix) {
   return mkdtempSync(path.join(os.tmpdir(), `tarnwick-${prefix}-`));
 }
 
+// Runs the launcher outside WebDriver, as a player starting it again would, and waits for
+// its end: { code, signal, stderr }. `env` is added to this process's environment; a
+// launcher still running after `timeoutMs` is killed and the promise rejects, with
+// `whatRuns()` in the message when given.
+export function runToEnd(env, { timeoutMs = 60000, whatRuns = () => "" } = {}) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(LAUNCHER, [], {
+      env: { ...process.env, ...env },
+      stdio: ["ignore", "ignore", "pipe"],
+    });
+    let stderr = "";
+    child.stderr.on("data", (chunk) => (stderr += chunk));
+    const timer = setTimeout(() => {
+      child.kill("SIGKILL");
+      reject(new Error(`the launcher still runs after ${timeoutMs} ms ${whatRuns()}`));
+    }, timeoutMs);
+    child.on("exit", (code, signal) => {
+      clearTimeout(timer);
+      resolve({ code, signal, stderr });
+    });
+  });
+}
+
 // One launcher process in one WebDriver session. `env` is added to the launcher's
 // environment (through the driver, whose environment the launcher inherits).
 export class LauncherSession {

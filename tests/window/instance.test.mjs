@@ -3,12 +3,12 @@
 // under the runtime folder makes a second start end with status 0 and no window. Neither
 // second start contacts the service.
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { existsSync } from "node:fs";
 import path from "node:path";
 import { describe, test } from "node:test";
 
-import { LAUNCHER, LauncherSession, makeTempDir, removeTree, until } from "../harness/launcher.mjs";
+import { LauncherSession, makeTempDir, removeTree, runToEnd, until } from "../harness/launcher.mjs";
 import { startPeer } from "../harness/peer.mjs";
 
 // X window ids of the shown windows titled like the launcher's (of one process when `pid`
@@ -30,22 +30,9 @@ function shownWindows(pid = null) {
 }
 
 // Starts a second launcher against `peer` and waits for its end: { code, signal, stderr }.
-function secondStart(env, peer, timeoutMs = 60000) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(LAUNCHER, [], {
-      env: { ...process.env, ...env, LAUNCHER_REST_API_BASE_URL: peer.baseUrl },
-      stdio: ["ignore", "ignore", "pipe"],
-    });
-    let stderr = "";
-    child.stderr.on("data", (chunk) => (stderr += chunk));
-    const timer = setTimeout(() => {
-      child.kill("SIGKILL");
-      reject(new Error(`the second launcher still runs after ${timeoutMs} ms (windows: ${shownWindows()})`));
-    }, timeoutMs);
-    child.on("exit", (code, signal) => {
-      clearTimeout(timer);
-      resolve({ code, signal, stderr });
-    });
+function secondStart(env, peer) {
+  return runToEnd({ ...env, LAUNCHER_REST_API_BASE_URL: peer.baseUrl }, {
+    whatRuns: () => `(windows: ${shownWindows()})`,
   });
 }
 
