@@ -40,6 +40,20 @@ inline constexpr std::string_view kAppScheme = "vantr";
 inline constexpr std::string_view kAppOrigin = "vantr://localhost";
 inline constexpr std::string_view kStartPage = "vantr://localhost/";
 
+// The content policy served with every file of the application origin. Script only from
+// the origin's own files: no inline script, no eval, no plugins, no frames, no forms, no
+// <base>. Pictures may also come from anywhere over http and https (skins, capes and
+// sector pictures sit wherever the service says) and from data: and blob: addresses.
+// fetch() reaches only the origin's own files: the page talks to the service through the
+// bridge alone.
+// The page's bridge and link scripts are the host's user scripts, which the policy does
+// not govern.
+inline constexpr std::string_view kContentSecurityPolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self'; "
+    "img-src 'self' data: blob: http: https:; font-src 'self'; connect-src 'self'; "
+    "object-src 'none'; frame-src 'none'; worker-src 'none'; "
+    "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+
 // The development server that may stand in for the embedded files in a development build.
 inline constexpr std::string_view kDevServerOrigin = "http://127.0.0.1:1420";
 inline constexpr std::string_view kDevServerPage = "http://127.0.0.1:1420/";

@@ -38,6 +38,8 @@ void answer_request(WebKitURISchemeRequest* request, gpointer data) {
   // Also as a header, so the page's own fetch() sees the type.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_replace(headers, "Content-Type", asset->content_type);
+  soup_message_headers_replace(headers, "Content-Security-Policy",
+                               std::string(app_config::kContentSecurityPolicy).c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);

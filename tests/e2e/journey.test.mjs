@@ -76,6 +76,26 @@ const JOURNAL_WINDOW = 26;
 // The boot's captions up to its first request to the service.
 const BOOT_CAPTIONS = ["Инициализация терминала…", "Синхронизация с runtime API…", "Загрузка протоколов авторизации…"];
 
+// Collects what the page's content policy refused: the violation events, and the reports of
+// the reporting API, whose buffer also holds those from before the collector was installed.
+// Installed once per page; returns what it holds so far.
+const POLICY_VIOLATIONS = `
+  if (!window.__policyViolations) {
+    const seen = (window.__policyViolations = []);
+    document.addEventListener("securitypolicyviolation", (event) =>
+      seen.push({ directive: event.effectiveDirective, blocked: event.blockedURI,
+                  source: event.sourceFile, line: event.lineNumber, sample: event.sample }));
+    if (typeof ReportingObserver === "function") {
+      new ReportingObserver((reports) => {
+        for (const { body } of reports) {
+          seen.push({ directive: body.effectiveDirective, blocked: body.blockedURL,
+                      source: body.sourceFile, line: body.lineNumber, sample: body.sample, report: true });
+        }
+      }, { types: ["csp-violation"], buffered: true }).observe();
+    }
+  }
+  return window.__policyViolations;`;
+
 // One ordered scenario: once a step fails, the later ones are skipped (they would only
 // fail for the same reason).
 let failedStep = null;
@@ -143,10 +163,16 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
     assert.deepEqual(await player.audit(name, AUDIT_EXCEPTIONS), [], `accessibility of "${name}"`);
   }
 
-  // Pictures the screen, then audits it.
+  // Nothing the page did so far was refused by its content policy.
+  async function policyKept(name) {
+    assert.deepEqual(await player.script(POLICY_VIOLATIONS), [], `content policy on "${name}"`);
+  }
+
+  // Pictures the screen, then audits it and checks the content policy held.
   async function record(name) {
     await player.screenshot(name);
     await audit(name);
+    await policyKept(name);
   }
 
   // The service's journal from entry `seq` on, pictures left out (the web view loads
@@ -234,6 +260,7 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
     service.hold();
     session = await LauncherSession.start({ env: env(service) });
     player = new Player(session, { screenshots: SCREENSHOTS, publishDir: PUBLISH_DIR, published: PUBLISHED });
+    await player.script(POLICY_VIOLATIONS);
     // Captions in the order they appear, until the held request stops the boot.
     const captions = [];
     await player.waitFor(async () => {
@@ -615,6 +642,7 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
     await player.screen(SCREEN.sectors);
     assert.equal(await player.text(".profile-menu__name"), COURIER.name);
 
+    await policyKept("sectors, before closing");
     const linesBefore = service.requestLines().length;
     const pressed = await player.find(SELECT.close);
     // The window may be gone before the driver answers the click.
@@ -635,6 +663,7 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
     services.push(service);
     session = await LauncherSession.start({ env: env(service) });
     player = new Player(session, { screenshots: SCREENSHOTS });
+    await player.script(POLICY_VIOLATIONS);
     await player.screen(SCREEN.sectors);
     assert.equal(await player.text(".profile-menu__name"), COURIER.name);
     const calls = (await journalSince()).map((entry) => ({ call: endpoint(entry), body: entry.body }));
@@ -647,6 +676,26 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
     ]);
     assert.ok(!calls.some((entry) => entry.call === "POST /auth/authorize"), "no password was needed");
     await record("signed-in-again");
+
+    // The collector above sees what the policy refuses: an inline script added now does
+    // not run and is reported.
+    const ran = await session.command("POST", "/execute/async", {
+      script: `const done = arguments[0];
+        window.__injectedRan = false;
+        const script = document.createElement("script");
+        script.textContent = "window.__injectedRan = true";
+        document.head.append(script);
+        script.remove();
+        setTimeout(() => done(window.__injectedRan), 300);`,
+      args: [],
+    });
+    assert.equal(ran, false, "the inline script did not run");
+    const seen = await player.script(POLICY_VIOLATIONS);
+    assert.ok(
+      seen.some((violation) => String(violation.directive).startsWith("script-src")),
+      `the refusal was reported: ${JSON.stringify(seen)}`,
+    );
+    await player.script("window.__policyViolations.length = 0");
   });
 
   step("11. the password is nowhere in the clear: output, stored record, files on disk", async () => {

@@ -1,7 +1,9 @@
-// The player's data is for this account alone. After a run the data folder and the cache
-// folder the launcher names are 0700, made so on a first start or tightened from 0755 on a
-// later one, with nothing removed; a folder that cannot be made private is said in one
-// line on standard error and the launcher still starts.
+// The player's data is for this account alone, and the page keeps to its content policy.
+// Folders: after a run the data folder and the cache folder the launcher names are 0700,
+// made so on a first start or tightened from 0755 on a later one, with nothing removed; a
+// folder that cannot be made private is said in one line on standard error and the
+// launcher still starts. Policy: it comes with the page; an inline script, eval, a frame,
+// a plugin, an inline style sheet and a fetch() to another host are refused and reported.
 import assert from "node:assert/strict";
 import { chmodSync, mkdirSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import path from "node:path";
@@ -12,6 +14,11 @@ import { startPeer } from "../harness/peer.mjs";
 
 const IDENTIFIER = "com.tarnwick.Launcher";
 const WARNING = /^warning: other accounts on this computer may be able to read the launcher's data: /;
+
+const ONE_PIXEL_PNG = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
+  "base64",
+);
 
 const modeOf = (file) => statSync(file).mode & 0o7777;
 const octal = (mode) => `0${mode.toString(8)}`;
@@ -114,5 +121,121 @@ describe("the launcher's data folders", { timeout: 180000 }, () => {
       await session.stop();
       session.cleanup();
     }
+  });
+});
+
+describe("the page's content policy", { timeout: 120000 }, () => {
+  const home = makeTempDir("policy");
+  let peer;
+  let session;
+  after(async () => {
+    await session?.stop();
+    session?.cleanup();
+    await peer?.close();
+    await removeTree(home);
+  });
+
+  test("is served with the page, and what it forbids is refused and reported", async () => {
+    // A picture on the service's host, as skins and sector pictures are: allowed.
+    peer = await startPeer({
+      "GET /picture.png": () => ({ raw: ONE_PIXEL_PNG, contentType: "image/png" }),
+    });
+    session = await LauncherSession.start({
+      env: { LAUNCHER_REST_API_BASE_URL: peer.baseUrl, XDG_DATA_HOME: path.join(home, "data") },
+    });
+    const outcome = await session.command("POST", "/execute/async", {
+      script: `const [pictureUrl, dataUrl, done] = arguments;
+        const reported = [];
+        let policy = null;
+        document.addEventListener("securitypolicyviolation", (event) => {
+          reported.push(event.effectiveDirective || event.violatedDirective);
+          policy = event.originalPolicy;
+        });
+        window.__probeRan = [];
+        const script = document.createElement("script");
+        script.textContent = "window.__probeRan.push('inline script')";
+        document.head.append(script);
+        let evalRan = false;
+        try { evalRan = (0, eval)("true"); } catch {}
+        let functionRan = false;
+        try { functionRan = new Function("return true")(); } catch {}
+        const frame = document.createElement("iframe");
+        frame.src = "vantr://localhost/";
+        document.body.append(frame);
+        const plugin = document.createElement("object");
+        plugin.data = "/icon.png";
+        plugin.type = "application/x-shockwave-flash";
+        document.body.append(plugin);
+        const sheet = document.createElement("style");
+        sheet.textContent = "body { outline: 3px solid red }";
+        document.head.append(sheet);
+        const outlined = () => getComputedStyle(document.body).outlineStyle === "solid";
+        const loaded = (src) => new Promise((resolve) => {
+          const picture = new Image();
+          picture.onload = () => resolve(picture.naturalWidth);
+          picture.onerror = () => resolve(0);
+          picture.src = src;
+        });
+        const pictures = Promise.all([loaded(pictureUrl), loaded(dataUrl)]);
+        const header = fetch("/index.html").then((r) => r.headers.get("content-security-policy"));
+        const elsewhere = fetch(pictureUrl).then(() => "fetched", () => "refused");
+        Promise.all([pictures, header, elsewhere]).then(([widths, served, fetched]) => setTimeout(() => {
+          frame.remove(); plugin.remove(); sheet.remove();
+          done({ policy, served, fetched, ran: window.__probeRan, evalRan, functionRan,
+                 outlined: outlined(), widths, reported: [...new Set(reported)].sort() });
+        }, 500));`,
+      args: [`${peer.baseUrl.replace(/\/api$/, "")}/picture.png`, `data:image/png;base64,${ONE_PIXEL_PNG.toString("base64")}`],
+    });
+    // The policy the violations name is the one the launcher serves with every file.
+    assert.equal(outcome.policy, outcome.served);
+    assert.match(outcome.policy, /script-src 'self';/);
+    assert.match(outcome.policy, /object-src 'none'/);
+    assert.match(outcome.policy, /base-uri 'none'/);
+    assert.match(outcome.policy, /form-action 'none'/);
+    assert.match(outcome.policy, /frame-src 'none'/);
+    assert.deepEqual(outcome.ran, [], "the inline script did not run");
+    assert.equal(outcome.evalRan, false, "eval is refused");
+    assert.equal(outcome.functionRan, false, "new Function is refused");
+    assert.equal(outcome.outlined, false, "the inline style sheet was not applied");
+    assert.deepEqual(outcome.widths, [1, 1], "pictures over http and from data: addresses load");
+    assert.equal(outcome.fetched, "refused", "fetch() reaches no other host");
+    for (const directive of ["script-src", "frame-src", "object-src", "style-src", "connect-src"]) {
+      assert.ok(
+        outcome.reported.some((reported) => reported.startsWith(directive)),
+        `a violation of ${directive} was reported: ${outcome.reported.join(", ")}`,
+      );
+    }
+    assert.ok(!outcome.reported.some((directive) => directive.startsWith("img-src")), "no picture refused");
+  });
+
+  // The one screen the journey does not reach: the theme change's overlay, a chunk of its
+  // own with the animated picture and the animation library's styles.
+  test("the theme change plays under it with nothing refused", async () => {
+    await until(() => session.script("return typeof window.toggleTheme === 'function'"), "the theme switch");
+    const outcome = await session.command("POST", "/execute/async", {
+      script: `const done = arguments[0];
+        const reported = [];
+        document.addEventListener("securitypolicyviolation", (event) =>
+          reported.push(event.effectiveDirective + " " + event.blockedURI));
+        const dark = document.documentElement.classList.contains("dark");
+        window.toggleTheme();
+        const started = Date.now();
+        const look = () => {
+          const figure = document.querySelector(".theme-transition__figure");
+          if (figure && figure.complete && figure.naturalWidth > 0) {
+            setTimeout(() => done({ reported, figure: figure.naturalWidth,
+              changed: document.documentElement.classList.contains("dark") !== dark }), 1500);
+          } else if (Date.now() - started > 10000) {
+            done({ reported, figure: 0 });
+          } else {
+            setTimeout(look, 50);
+          }
+        };
+        look();`,
+      args: [],
+    });
+    assert.deepEqual(outcome.reported, []);
+    assert.equal(outcome.figure, 600, "the overlay's picture was drawn");
+    assert.equal(outcome.changed, true, "the theme changed");
   });
 });
