@@ -5,7 +5,7 @@
 // launcher still starts. Policy: it comes with the page; an inline script, eval, a frame,
 // a plugin, an inline style sheet and a fetch() to another host are refused and reported.
 import assert from "node:assert/strict";
-import { chmodSync, mkdirSync, readdirSync, statSync, writeFileSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, describe, test } from "node:test";
 
@@ -62,7 +62,8 @@ describe("the launcher's data folders", { timeout: 180000 }, () => {
   test("a first start makes the data and cache folders 0700, parents too", async () => {
     peer = await startPeer();
     const dataHome = path.join(home, "fresh", "data");
-    const env = { LAUNCHER_REST_API_BASE_URL: peer.baseUrl, XDG_DATA_HOME: dataHome };
+    const cacheHome = path.join(home, "fresh", "cache");
+    const env = { LAUNCHER_REST_API_BASE_URL: peer.baseUrl, XDG_DATA_HOME: dataHome, XDG_CACHE_HOME: cacheHome };
     const { stderr } = await runOnce(env);
     const data = path.join(dataHome, IDENTIFIER);
     assert.equal(octal(modeOf(data)), "0700");
@@ -74,6 +75,10 @@ describe("the launcher's data folders", { timeout: 180000 }, () => {
     const inside = entriesUnder(data);
     assert.ok(inside.some((entry) => entry.startsWith("localstorage")), inside.join("\n"));
     assert.deepEqual(readdirSync(dataHome), [IDENTIFIER]);
+    // Nor does WebKit keep a cache of the launcher's under the cache home (what is there
+    // belongs to the graphics and settings libraries).
+    const cached = existsSync(cacheHome) ? readdirSync(cacheHome, { recursive: true }).map(String) : [];
+    assert.deepEqual(cached.filter((entry) => /tarnwick|webkit|localstorage/i.test(entry)), [], cached.join("\n"));
   });
 
   test("a folder an earlier start left 0755 is tightened, and what it holds is kept", async () => {
