@@ -13,7 +13,7 @@
 //   TARNWICK_LAUNCHER=<automation launcher> TARNWICK_DEVSERVICE=<tarnwick-devservice>
 //   node journey_memory.mjs [--runs 3] [--switches 20] [--settle-ms 1500] [--rest-ms 20000]
 //                           [--out file.json]
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { parseArgs } from "node:util";
 
@@ -22,8 +22,9 @@ import { Player, signIn } from "../../tests/harness/player.mjs";
 import { SCREEN, SELECT } from "../../tests/harness/screens.mjs";
 import { LauncherSession, makeTempDir, removeTree, sleep, until } from "../../tests/harness/launcher.mjs";
 import { frameRate } from "./frame_rate.mjs";
-import { treeMemory } from "./proc_memory.mjs";
+import { treeMemory } from "../../tests/harness/process_tree.mjs";
 import { median, round } from "./stats.mjs";
+import { DEMO } from "../../tests/harness/world.mjs";
 
 const { values: options } = parseArgs({
   options: {
@@ -42,10 +43,6 @@ const REST_MS = Number(options["rest-ms"]);
 const TIME_SCALE = 10;
 const FRAME_SPAN_MS = 1500;
 
-const WORLD = JSON.parse(
-  readFileSync(path.join(import.meta.dirname, "..", "..", "devservice", "data", "world.json"), "utf8"),
-);
-const DEMO = WORLD.users.find((user) => user.login === "demo");
 
 // Elements only this run needs, beside the scenarios' shared ones.
 const PICK = {

@@ -30,6 +30,7 @@ import { SCREEN, SELECT } from "../../tests/harness/screens.mjs";
 import { LauncherSession, makeTempDir, removeTree, sleep } from "../../tests/harness/launcher.mjs";
 import { frameRate } from "./frame_rate.mjs";
 import { median, round } from "./stats.mjs";
+import { DEMO, WORLD_DIR } from "../../tests/harness/world.mjs";
 
 const { values: options } = parseArgs({
   options: {
@@ -45,9 +46,6 @@ const RUNS = Number(options.runs);
 const FRAME_SPAN_MS = 1500;
 const STEP_MS = 220;
 
-const DATA = path.join(import.meta.dirname, "..", "..", "devservice", "data");
-const WORLD = JSON.parse(readFileSync(path.join(DATA, "world.json"), "utf8"));
-const DEMO = WORLD.users.find((user) => user.login === "demo");
 const UI = path.join(import.meta.dirname, "..", "..", "ui");
 
 // The skin viewer library and the registry's own pose for it, as one script that defines
@@ -75,7 +73,7 @@ async function viewerLibrary() {
 function passportTextures(page) {
   const profile = DEMO.profiles.find((entry) => (entry.display_name ?? entry.name) === page.passport);
   if (!profile) throw new Error(`no profile of the demo player is titled ${page.passport}`);
-  const asDataUrl = (file) => `data:image/png;base64,${readFileSync(path.join(DATA, "assets", file)).toString("base64")}`;
+  const asDataUrl = (file) => `data:image/png;base64,${readFileSync(path.join(WORLD_DIR, "assets", file)).toString("base64")}`;
   return { skin: asDataUrl(profile.skin), cape: profile.cloakUrl ? asDataUrl(profile.cloakUrl) : "" };
 }
 

@@ -39,7 +39,7 @@ import { parseArgs } from "node:util";
 import { launchStateText } from "../../ui/bench/launch-state-text.mjs";
 import { frameRate } from "./frame_rate.mjs";
 import { drawnShare, Framebuffer, likeness, png } from "../../tests/harness/framebuffer.mjs";
-import { treeMemory, descendantsOf } from "./proc_memory.mjs";
+import { descendantsOf, treeMemory } from "../../tests/harness/process_tree.mjs";
 import { median, percentile, ratioRange95, round } from "./stats.mjs";
 
 const { values: options } = parseArgs({

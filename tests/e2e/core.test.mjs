@@ -6,9 +6,9 @@
 // it is centred without a frame of the compositor's, and on KWin a minimised window comes
 // back at the second start.
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import path from "node:path";
-import { after, describe, test } from "node:test";
+import { after, describe } from "node:test";
 
 import { CAN_QUERY_WINDOW, COMPOSITOR, launcherWindows } from "../harness/compositor.mjs";
 import { DevService, launcherEnv } from "../harness/devservice.mjs";
@@ -16,28 +16,11 @@ import { LauncherSession, makeTempDir, removeTree, runToEnd } from "../harness/l
 import { startPeer } from "../harness/peer.mjs";
 import { PATIENCE_MS, Player, signIn } from "../harness/player.mjs";
 import { SCREEN, SELECT } from "../harness/screens.mjs";
+import { orderedSteps } from "../harness/steps.mjs";
+import { DEMO } from "../harness/world.mjs";
 
-const WORLD = JSON.parse(
-  readFileSync(path.join(import.meta.dirname, "..", "..", "devservice", "data", "world.json"), "utf8"),
-);
-const DEMO = WORLD.users.find((user) => user.login === "demo");
-
-// Once a step fails the later ones are skipped: they would only fail for the same reason.
-let failedStep = null;
-function step(name, body, { skip = false } = {}) {
-  test(name, { timeout: 240000, skip }, async (t) => {
-    if (failedStep) {
-      t.skip(`after "${failedStep}" failed`);
-      return;
-    }
-    try {
-      await body();
-    } catch (error) {
-      failedStep = name;
-      throw error;
-    }
-  });
-}
+// One ordered scenario: a failed step skips the rest.
+const step = orderedSteps();
 
 const display = COMPOSITOR ?? process.env.GDK_BACKEND ?? "the default display";
 const noWindowQuery = !CAN_QUERY_WINDOW && `${display} does not say where a window is`;

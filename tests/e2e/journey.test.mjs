@@ -8,13 +8,15 @@
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
-import { after, describe, test } from "node:test";
+import { after, describe } from "node:test";
 
 import { LauncherSession, makeTempDir, removeTree, sleep } from "../harness/launcher.mjs";
 import { DevService, launcherEnv } from "../harness/devservice.mjs";
 import { KEY, PATIENCE_MS, Player, clipboardText, signIn } from "../harness/player.mjs";
 import { SCREEN, SELECT } from "../harness/screens.mjs";
 import { compareFace, fetchSkin, hueShare, shirtColour } from "../harness/skins.mjs";
+import { orderedSteps } from "../harness/steps.mjs";
+import { DEMO, WORLD, sectorTitled } from "../harness/world.mjs";
 
 // Service clock speed: a launch then runs through its download in a few seconds and the
 // game "runs" long enough for the journal's buttons.
@@ -24,17 +26,11 @@ const SCREENSHOTS = process.env.TARNWICK_E2E_SCREENSHOTS ?? makeTempDir("e2e-scr
 const PUBLISH_DIR = process.env.TARNWICK_PUBLISH_SCREENSHOTS || null;
 const PUBLISHED = ["gate", "registry", "cockpit", "control-panel", "progress", "journal"];
 
-// The demo world the service starts with.
-const WORLD = JSON.parse(
-  readFileSync(path.join(import.meta.dirname, "..", "..", "devservice", "data", "world.json"), "utf8"),
-);
-const DEMO = WORLD.users.find((user) => user.login === "demo");
 const RANGER = DEMO.profiles[0];
 const COURIER = DEMO.profiles[1];
 // An account whose skins are HD (128 x 128 and 256 x 256); the demo account, which the
 // README's pictures show, keeps its 64 x 64 skins.
 const ARTISAN = WORLD.users.find((user) => user.login === "artisan");
-const sectorTitled = (title) => WORLD.sectors.find((sector) => sector.title === title);
 const BOREALIS = sectorTitled("Бореалис");
 const FRONTIER = sectorTitled("Рубеж");
 
@@ -96,23 +92,8 @@ const POLICY_VIOLATIONS = `
   }
   return window.__policyViolations;`;
 
-// One ordered scenario: once a step fails, the later ones are skipped (they would only
-// fail for the same reason).
-let failedStep = null;
-function step(name, body) {
-  test(name, { timeout: 240000 }, async (t) => {
-    if (failedStep) {
-      t.skip(`after "${failedStep}" failed`);
-      return;
-    }
-    try {
-      await body();
-    } catch (error) {
-      failedStep = name;
-      throw error;
-    }
-  });
-}
+// One ordered scenario: a failed step skips the rest.
+const step = orderedSteps();
 
 const endpoint = (entry) => `${entry.method} ${entry.path}`;
 
@@ -135,15 +116,8 @@ const SHIRT_SHARE = 0.04;
 
 describe("a player's journey through the launcher", { timeout: 900000 }, () => {
   const home = makeTempDir("journey");
+  // The launcher's data folder, as launcherEnv places it.
   const dataHome = path.join(home, "data");
-  const env = (service) => ({
-    LAUNCHER_REST_API_BASE_URL: service.baseUrl,
-    // Long enough that a request held by the test is never cut short by the launcher.
-    LAUNCHER_REST_API_TIMEOUT_MS: "120000",
-    XDG_DATA_HOME: dataHome,
-    XDG_CACHE_HOME: path.join(home, "cache"),
-    XDG_CONFIG_HOME: path.join(home, "config"),
-  });
   const stateDir = path.join(home, "service-state");
   mkdirSync(path.join(home, "cache"));
   let service;
@@ -258,7 +232,7 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
     services.push(service);
     // Held service: the boot stops at its first request, the method list.
     service.hold();
-    session = await LauncherSession.start({ env: env(service) });
+    session = await LauncherSession.start({ env: launcherEnv(service, home) });
     player = new Player(session, { screenshots: SCREENSHOTS, publishDir: PUBLISH_DIR, published: PUBLISHED });
     await player.script(POLICY_VIOLATIONS);
     // Captions in the order they appear, until the held request stops the boot.
@@ -661,7 +635,7 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
   step("10. the next start with the same data signs in by itself", async () => {
     service = await DevService.start({ stateDir, timeScale: TIME_SCALE });
     services.push(service);
-    session = await LauncherSession.start({ env: env(service) });
+    session = await LauncherSession.start({ env: launcherEnv(service, home) });
     player = new Player(session, { screenshots: SCREENSHOTS });
     await player.script(POLICY_VIOLATIONS);
     await player.screen(SCREEN.sectors);

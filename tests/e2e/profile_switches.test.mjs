@@ -7,19 +7,16 @@
 // before the clicks wraps getContext and WEBGL_lose_context to count the contexts made
 // and to tell a loss the page asked for from one WebKit forced.
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { after, test } from "node:test";
 
 import { LauncherSession, makeTempDir, removeTree } from "../harness/launcher.mjs";
 import { DevService, launcherEnv } from "../harness/devservice.mjs";
 import { Player, signIn } from "../harness/player.mjs";
+import { DEMO } from "../harness/world.mjs";
 
 const SWITCHES = 60;
-const WORLD = JSON.parse(
-  readFileSync(path.join(import.meta.dirname, "..", "..", "devservice", "data", "world.json"), "utf8"),
-);
-const DEMO = WORLD.users.find((user) => user.login === "demo");
 const PREVIEW = "[data-testid=skin-preview]";
 // What WebKit says when it drops a context, should it ever write it to the output.
 const WEBGL_TROUBLE = /too many active webgl contexts|webgl.*context (was )?lost|context lost.*webgl/i;

@@ -12,7 +12,7 @@
 //   TARNWICK_SOAK_REPORT    where the JSON goes (default soak-journal.json here)
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, test } from "node:test";
 
@@ -21,6 +21,7 @@ import { DevService, launcherEnv } from "../harness/devservice.mjs";
 import { KEY, Player, signIn } from "../harness/player.mjs";
 import { SCREEN, SELECT } from "../harness/screens.mjs";
 import { processTree } from "../harness/process_tree.mjs";
+import { DEMO, sectorTitled } from "../harness/world.mjs";
 
 const MINUTES = Number(process.env.TARNWICK_SOAK_MINUTES || 30);
 if (!(MINUTES >= 2)) throw new Error("TARNWICK_SOAK_MINUTES must be 2 or more");
@@ -32,11 +33,7 @@ const HANG_MS = 30000;
 // polls once (each poll brings only the new entries), so growth beyond this is a leak.
 const MEMORY_GROWTH_LIMIT = 1.3;
 
-const WORLD = JSON.parse(
-  readFileSync(path.join(import.meta.dirname, "..", "..", "devservice", "data", "world.json"), "utf8"),
-);
-const DEMO = WORLD.users.find((user) => user.login === "demo");
-const BOREALIS = WORLD.sectors.find((sector) => sector.title === "Бореалис");
+const BOREALIS = sectorTitled("Бореалис");
 
 // The game's steady lines end with "tick N", N = 100 + 7 × their index: the number of
 // steady lines up to one of them.

@@ -1,6 +1,8 @@
-// Memory of a process tree as Linux accounts it: the proportional set size (PSS, shared
-// pages split among their users) of each process from /proc/<pid>/smaps_rollup, and the
-// tree found through the parent ids in /proc/<pid>/stat.
+// A process and its descendants, such as the web and network processes WebKit starts, as
+// /proc shows them: the tree through the parent ids in /proc/<pid>/stat, and each
+// process's memory from /proc/<pid>/smaps_rollup as Linux accounts it: PSS (shared pages
+// split among the processes that map them) and private bytes (pages only this process
+// maps).
 import { readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
 
@@ -12,44 +14,72 @@ function readProc(pid, name) {
   }
 }
 
-// The parent id: the fourth field of stat, after the command name in parentheses (which
-// may itself hold spaces and parentheses).
-function parentOf(pid) {
-  const stat = readProc(pid, "stat");
-  if (stat === null) return null;
-  const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-  return Number(fields[1]);
+// pid -> { parent, name } for every process visible now. In stat the kernel's name (cut to
+// 15 bytes) stands in parentheses and may itself hold spaces and parentheses; the parent id
+// is the second field after it.
+function processTable() {
+  const table = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    const stat = readProc(entry, "stat");
+    if (stat === null) continue;
+    const close = stat.lastIndexOf(")");
+    const name = stat.slice(stat.indexOf("(") + 1, close);
+    const parent = Number(stat.slice(close + 2).split(" ")[1]);
+    table.set(Number(entry), { parent, name });
+  }
+  return table;
 }
 
-// The program's file name, from its command line (the kernel's comm is cut to 15 bytes).
+// The program's file name, from its command line: the whole name, where the kernel's is cut.
 function programOf(pid) {
   const cmdline = readProc(pid, "cmdline");
   if (!cmdline) return "";
   return path.basename(cmdline.split("\0")[0]);
 }
 
-export function pssKiB(pid) {
-  const rollup = readProc(pid, "smaps_rollup");
-  const match = rollup && /^Pss:\s+(\d+) kB$/m.exec(rollup);
-  return match ? Number(match[1]) : null;
+// `rootPid` and every process below it that still runs, parents before their children:
+// [{ pid, name, program }] with the kernel's `name` ("WebKitWebProces") and the `program`
+// from the command line ("WebKitWebProcess").
+export function descendantsOf(rootPid) {
+  const table = processTable();
+  const children = new Map();
+  for (const [pid, { parent }] of table) {
+    if (!children.has(parent)) children.set(parent, []);
+    children.get(parent).push(pid);
+  }
+  const found = [rootPid];
+  for (let i = 0; i < found.length; i += 1) found.push(...(children.get(found[i]) ?? []));
+  return found
+    .filter((pid) => table.has(pid))
+    .map((pid) => ({ pid, name: table.get(pid).name, program: programOf(pid) }));
 }
 
-// `pid` and every process below it: [{pid, program, pssKiB}].
-export function processTree(pid) {
-  const children = new Map();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    const parent = parentOf(entry);
-    if (parent === null) continue;
-    if (!children.has(parent)) children.set(parent, []);
-    children.get(parent).push(Number(entry));
-  }
-  const tree = [];
-  const pending = [pid];
-  while (pending.length > 0) {
-    const next = pending.shift();
-    tree.push({ pid: next, program: programOf(next), pssKiB: pssKiB(next) });
-    pending.push(...(children.get(next) ?? []));
-  }
-  return tree;
+// One process's memory in KiB: { pssKiB, privateKiB }, both null once it has ended.
+export function memoryOf(pid) {
+  const rollup = readProc(pid, "smaps_rollup");
+  if (rollup === null) return { pssKiB: null, privateKiB: null };
+  const field = (key) => {
+    const match = new RegExp(`^${key}:\\s+(\\d+) kB$`, "m").exec(rollup);
+    return match ? Number(match[1]) : 0;
+  };
+  return { pssKiB: field("Pss"), privateKiB: field("Private_Clean") + field("Private_Dirty") };
+}
+
+// The tree of `rootPid` with each process's memory: [{ pid, name, program, pssKiB, privateKiB }].
+export function processTree(rootPid) {
+  return descendantsOf(rootPid).map((process) => ({ ...process, ...memoryOf(process.pid) }));
+}
+
+// The tree's memory in MiB, summed and per process:
+// { pssMb, privateMb, processes: [{ pid, name, pssMb, privateMb }] }.
+export function treeMemory(rootPid) {
+  const processes = processTree(rootPid).map(({ pid, name, pssKiB, privateKiB }) => ({
+    pid,
+    name,
+    pssMb: (pssKiB ?? 0) / 1024,
+    privateMb: (privateKiB ?? 0) / 1024,
+  }));
+  const sum = (key) => processes.reduce((total, p) => total + p[key], 0);
+  return { pssMb: sum("pssMb"), privateMb: sum("privateMb"), processes };
 }

@@ -10,40 +10,16 @@ import { test } from "node:test";
 
 import { LAUNCHER, makeTempDir, removeTree, sleep, until } from "../harness/launcher.mjs";
 import { gate, startPeer } from "../harness/peer.mjs";
+import { descendantsOf } from "../harness/process_tree.mjs";
 
 const USER_EXIT = "POST /api/auth/user-exit";
 const SHUTDOWN = "POST /api/runtime/shutdown";
 
-// Parent and name of every process, from /proc.
-function processTable() {
-  const table = [];
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")"));
-      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      table.push({ pid: Number(entry), parent, name });
-    } catch {
-      // The process ended while the table was read.
-    }
-  }
-  return table;
-}
-
+// The page's web processes under the launcher.
 function webProcessesUnder(root) {
-  const table = processTable();
-  const family = new Set([root]);
-  for (let grew = true; grew; ) {
-    grew = false;
-    for (const { pid, parent } of table) {
-      if (family.has(parent) && !family.has(pid)) {
-        family.add(pid);
-        grew = true;
-      }
-    }
-  }
-  return table.filter(({ pid, name }) => family.has(pid) && name.startsWith("WebKitWebProces")).map(({ pid }) => pid);
+  return descendantsOf(root)
+    .filter(({ program }) => program === "WebKitWebProcess")
+    .map(({ pid }) => pid);
 }
 
 // A launcher on `peer` with a data folder under `home`; what it writes to standard error
