@@ -61,7 +61,7 @@ function ScreenBody({ screen, state, deps, ctx }: { screen: Screen; state: RootS
 // Takes a way back from the screen table: the back button and the Escape key.
 function follow(deps: FlowDeps, way: NonNullable<ScreenWay>): void {
   if (way.kind === "returnToLogin") returnToLogin(deps);
-  else deps.port.openScene(way.screen);
+  else deps.port.openScreen(way.screen);
 }
 
 // `store` comes from main.tsx with its boot already started; without one (tests) the root
@@ -99,10 +99,10 @@ export function AppRoot({ api = commands, store: given }: { api?: Commands; stor
     logout: () => logout(deps),
   };
 
-  const row = SCREEN_TABLE[state.scene];
+  const row = SCREEN_TABLE[state.screen];
   const back = row.back(state);
   const selectedProfile = state.profiles.find((profile) => profile.id === state.selectedProfileId) ?? null;
-  const booting = state.scene === "boot";
+  const booting = state.screen === "boot";
 
   return (
     <WindowFrame
@@ -117,7 +117,7 @@ export function AppRoot({ api = commands, store: given }: { api?: Commands; stor
                   <workspace.ProfileMenu
                     profile={selectedProfile}
                     groupRef={rightGroup}
-                    onChangeProfile={() => port.openScene("profiles")}
+                    onChangeProfile={() => port.openScreen("profiles")}
                     onLogout={() => void logout(deps)}
                   />
                 )}
@@ -138,12 +138,12 @@ export function AppRoot({ api = commands, store: given }: { api?: Commands; stor
       }
     >
       <AnimatePresence mode="wait" initial={false}>
-        <m.div key={state.scene} className="screen-body crisp-anim" {...SCREEN_MOTION}>
-          <ScreenBody screen={state.scene} state={state} deps={deps} ctx={ctx} />
+        <m.div key={state.screen} className="screen-body crisp-anim" {...SCREEN_MOTION}>
+          <ScreenBody screen={state.screen} state={state} deps={deps} ctx={ctx} />
         </m.div>
       </AnimatePresence>
       <WorkspaceBody draw={(workspace) => <workspace.WorkspaceEffects ctx={ctx} />} />
-      <ErrorToast error={state.scene === "login" ? "" : state.error} />
+      <ErrorToast error={state.screen === "login" ? "" : state.error} />
     </WindowFrame>
   );
 }

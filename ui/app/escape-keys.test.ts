@@ -18,9 +18,9 @@ describe("Escape table", () => {
     ["serverOptionals", 1, { kind: "open", screen: "serverSettings" }],
     ["download", 1, { kind: "open", screen: "serverDetails" }],
     ["debug", 1, { kind: "open", screen: "serverDetails" }],
-  ])("on %s with %i servers", (scene, count, expected) => {
+  ])("on %s with %i servers", (screen, count, expected) => {
     const event = { key: "Escape", target: document.body, preventDefault: vi.fn() };
-    expect(escapeForKey(event, { scene, servers: Array(count).fill(server), profiles: [], selectedProfileId: "" })).toEqual(expected);
+    expect(escapeForKey(event, { screen, servers: Array(count).fill(server), profiles: [], selectedProfileId: "" })).toEqual(expected);
     expect(event.preventDefault).toHaveBeenCalledTimes(expected ? 1 : 0);
   });
 
@@ -32,12 +32,12 @@ describe("Escape table", () => {
   ])("is ignored inside %s", (_name, markup) => {
     document.body.innerHTML = markup;
     const event = { key: "Escape", target: document.getElementById("t"), preventDefault: vi.fn() };
-    expect(escapeForKey(event, { scene: "serverSettings", servers: [], profiles: [], selectedProfileId: "" })).toBeNull();
+    expect(escapeForKey(event, { screen: "serverSettings", servers: [], profiles: [], selectedProfileId: "" })).toBeNull();
     expect(event.preventDefault).not.toHaveBeenCalled();
   });
 
   test("other keys do nothing", () => {
     const event = { key: "Enter", target: document.body, preventDefault: vi.fn() };
-    expect(escapeForKey(event, { scene: "profiles", servers: [], profiles: [], selectedProfileId: "" })).toBeNull();
+    expect(escapeForKey(event, { screen: "profiles", servers: [], profiles: [], selectedProfileId: "" })).toBeNull();
   });
 });

@@ -27,7 +27,7 @@ const STORED: RememberState = { remember: true, login: "Gravik", password: "pw",
 type Harness = {
   deps: FlowDeps;
   calls: RecordedCall[];
-  scenes: string[];
+  screens: string[];
   captions: string[];
   saved: RememberState[];
   cleared: number;
@@ -43,20 +43,20 @@ function harness(options: {
   initial?: Partial<RootState>;
 }): Harness {
   const calls = installScriptedBridge(options.script ?? {});
-  const scenes: string[] = [];
+  const screens: string[] = [];
   const captions: string[] = [];
   const port = createRootPort(
     (state) => {
-      if (scenes[scenes.length - 1] !== state.scene) scenes.push(state.scene);
+      if (screens[screens.length - 1] !== state.screen) screens.push(state.screen);
       if (captions[captions.length - 1] !== state.bootMessage) captions.push(state.bootMessage);
     },
     { ...initialRootState, ...options.initial },
   );
-  scenes.push(port.get().scene);
+  screens.push(port.get().screen);
   captions.push(port.get().bootMessage);
   const h: Harness = {
     calls,
-    scenes,
+    screens,
     captions,
     saved: [],
     cleared: 0,
@@ -91,7 +91,7 @@ function harness(options: {
       expect(authorization).toEqual({ token: "T" });
       return answer;
     }),
-    loadSectors: vi.fn(async (p) => p.openScene("serverSelect")),
+    loadSectors: vi.fn(async (p) => p.openScreen("serverSelect")),
   };
   return h;
 }
@@ -126,7 +126,7 @@ describe("boot sequence", () => {
       "Синхронизация с runtime API…",
       "Загрузка протоколов авторизации…",
     ]);
-    expect(h.scenes).toEqual(["boot", "login"]);
+    expect(h.screens).toEqual(["boot", "login"]);
     expect(h.state()).toMatchObject({ methodName: "std", methods: METHODS, error: "", rememberHydrated: true });
   });
 
@@ -136,13 +136,13 @@ describe("boot sequence", () => {
       remembered: { remember: true, login: "L", password: "", methodName: "legacy" },
     });
     await bootTerminal(h.deps);
-    expect(h.state()).toMatchObject({ methodName: "legacy", login: "L", password: "", remember: true, scene: "login" });
+    expect(h.state()).toMatchObject({ methodName: "legacy", login: "L", password: "", remember: true, screen: "login" });
   });
 
   test("a method answer that is not a list counts as empty and selects nothing", async () => {
     const h = harness({ script: { login_get_methods: ok({ methods: METHODS }) } });
     await bootTerminal(h.deps);
-    expect(h.state()).toMatchObject({ methods: [], methodName: "", scene: "login" });
+    expect(h.state()).toMatchObject({ methods: [], methodName: "", screen: "login" });
   });
 
   test.each(["login_init", "login_get_methods"])("a failing %s ends on the gate with the failure text", async (failing) => {
@@ -154,7 +154,7 @@ describe("boot sequence", () => {
     // The three boot calls leave together; nothing follows a failure.
     expect(names(h.calls)).toEqual(["login_set_remember", "login_init", "login_get_methods"]);
     expect(h.state().error).toBe("Сбой инициализации терминала: rest request failed: connection refused");
-    expect(h.state()).toMatchObject({ scene: "login", methods: [] });
+    expect(h.state()).toMatchObject({ screen: "login", methods: [] });
   });
 
   test("the three boot calls leave before any of them is answered, in order", async () => {
@@ -182,13 +182,13 @@ describe("boot sequence", () => {
     expect(sent).toEqual(["login_set_remember", "login_init", "login_get_methods"]);
     answer();
     await booted;
-    expect(h.state()).toMatchObject({ scene: "login", methodName: "std", error: "" });
+    expect(h.state()).toMatchObject({ screen: "login", methodName: "std", error: "" });
   });
 
   test("a failing remember flag does not stop the boot", async () => {
     const h = harness({ script: { login_set_remember: fail("remember_session mutex poisoned"), login_get_methods: ok(METHODS) } });
     await bootTerminal(h.deps);
-    expect(h.state()).toMatchObject({ scene: "login", error: "" });
+    expect(h.state()).toMatchObject({ screen: "login", error: "" });
   });
 
   test("the service's own session signs in with the effective method and continues with the only profile", async () => {
@@ -211,7 +211,7 @@ describe("boot sequence", () => {
     expect(h.calls[5].args).toEqual({ payload: { remember: true } });
     expect(h.saved).toEqual([{ remember: true, login: "Gravik", password: "pw", methodName: "std" }]);
     expect(h.captions.slice(-3)).toEqual(["Проверка сохраненного пропуска…", "Загрузка реестра граждан…", "Загрузка секторов…"]);
-    expect(h.scenes).toEqual(["boot", "serverSelect"]);
+    expect(h.screens).toEqual(["boot", "serverSelect"]);
     expect(h.state().selectedProfileId).toBe("p1");
     expect(h.lastWritten).toEqual(["p1"]);
   });
@@ -234,7 +234,7 @@ describe("boot sequence", () => {
       "login_set_remember",
     ]);
     expect(h.calls[5].args).toEqual({ payload: { login: "Gravik", password: "pw", methodName: "std" } });
-    expect(h.scenes).toEqual(["boot", "profiles"]);
+    expect(h.screens).toEqual(["boot", "profiles"]);
     expect(h.state()).toMatchObject({ selectedProfileId: "", error: "" });
   });
 
@@ -246,7 +246,7 @@ describe("boot sequence", () => {
     });
     await bootTerminal(h.deps);
     expect(names(h.calls)).toContain("login_authorize");
-    expect(h.state().scene).toBe("serverSelect");
+    expect(h.state().screen).toBe("serverSelect");
   });
 
   test.each([
@@ -263,12 +263,12 @@ describe("boot sequence", () => {
     });
     await bootTerminal(h.deps);
     expect(names(h.calls).slice(3)).toEqual(tail);
-    expect(h.state()).toMatchObject({ scene: "login", error: "", login: "Gravik", password: remembered.password });
+    expect(h.state()).toMatchObject({ screen: "login", error: "", login: "Gravik", password: remembered.password });
   });
 });
 
 describe("manual sign-in", () => {
-  const form = { scene: "login" as const, login: "u", password: "p" };
+  const form = { screen: "login" as const, login: "u", password: "p" };
 
   test.each([
     { remember: false, methodName: "", expected: ["login_authorize", "login_set_remember"], method: null, cleared: 2 },
@@ -288,7 +288,7 @@ describe("manual sign-in", () => {
     expect(h.calls[h.calls.length - 1].args).toEqual({ payload: { remember } });
     expect(h.cleared).toBe(cleared);
     expect(h.saved).toEqual(remember ? [{ remember: true, login: "u", password: "p", methodName }] : []);
-    expect(h.state()).toMatchObject({ scene: "profiles", loading: false, error: "" });
+    expect(h.state()).toMatchObject({ screen: "profiles", loading: false, error: "" });
   });
 
   test.each([
@@ -301,25 +301,25 @@ describe("manual sign-in", () => {
     // Loading is set and the old error cleared before the first command answers.
     expect(h.state()).toMatchObject({ loading: true, error: "" });
     await pending;
-    expect(h.state()).toMatchObject({ error: "Сбой протокола", loading: false, scene: "login" });
+    expect(h.state()).toMatchObject({ error: "Сбой протокола", loading: false, screen: "login" });
   });
 });
 
 describe("after a sign-in", () => {
   test.each([
-    { name: "the last profile among several", profiles: ["a", "b"], last: "b", scene: "serverSelect", selected: "b", written: ["b"] },
-    { name: "the only profile", profiles: ["a"], last: "", scene: "serverSelect", selected: "a", written: ["a"] },
-    { name: "an unknown last profile among several", profiles: ["a", "b"], last: "z", scene: "profiles", selected: "", written: [] },
-    { name: "no profile at all", profiles: [], last: "a", scene: "profiles", selected: "", written: [] },
-  ])("$name", async ({ profiles, last, scene, selected, written }) => {
+    { name: "the last profile among several", profiles: ["a", "b"], last: "b", screen: "serverSelect", selected: "b", written: ["b"] },
+    { name: "the only profile", profiles: ["a"], last: "", screen: "serverSelect", selected: "a", written: ["a"] },
+    { name: "an unknown last profile among several", profiles: ["a", "b"], last: "z", screen: "profiles", selected: "", written: [] },
+    { name: "no profile at all", profiles: [], last: "a", screen: "profiles", selected: "", written: [] },
+  ])("$name", async ({ profiles, last, screen, selected, written }) => {
     const h = harness({
       script: { login_authorize: ok({ token: "T" }) },
       profiles: profiles.map(profile),
       lastProfileId: last,
-      initial: { scene: "login", login: "u", password: "p" },
+      initial: { screen: "login", login: "u", password: "p" },
     });
     await submitSignIn(h.deps);
-    expect(h.state().scene).toBe(scene);
+    expect(h.state().screen).toBe(screen);
     expect(h.state().selectedProfileId).toBe(selected);
     expect(h.lastWritten).toEqual(written);
     expect(h.deps.loadSectors).toHaveBeenCalledTimes(written.length);
@@ -329,16 +329,16 @@ describe("after a sign-in", () => {
     const h = harness({
       script: { login_authorize: ok({ token: "T" }), login_set_remember: fail("poisoned") },
       profiles: [profile("a")],
-      initial: { scene: "login" },
+      initial: { screen: "login" },
     });
     await submitSignIn(h.deps);
-    expect(h.state()).toMatchObject({ scene: "serverSelect", error: "" });
+    expect(h.state()).toMatchObject({ screen: "serverSelect", error: "" });
   });
 });
 
 describe("return to login, logout and persistence", () => {
   const busy: Partial<RootState> = {
-    scene: "serverDetails",
+    screen: "serverDetails",
     profiles: [profile("a")],
     servers: [{ id: "s", title: "S", version: "", card_image: "", page_image: "", raw: {} }],
     selectedProfileId: "a",
@@ -356,7 +356,7 @@ describe("return to login, logout and persistence", () => {
     await logout(h.deps);
     expect(names(h.calls)).toEqual(["login_user_exit"]);
     expect(h.state()).toMatchObject({
-      scene: "login",
+      screen: "login",
       profiles: [],
       servers: [],
       selectedProfileId: "",
@@ -376,7 +376,7 @@ describe("return to login, logout and persistence", () => {
     const h = harness({ initial: busy });
     returnToLogin(h.deps);
     expect(h.calls).toEqual([]);
-    expect(h.state().scene).toBe("login");
+    expect(h.state().screen).toBe("login");
   });
 
   test("persistence saves the four values and sends the flag, ignoring both failures", async () => {

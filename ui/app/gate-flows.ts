@@ -74,7 +74,7 @@ export async function onAuthorized(deps: FlowDeps, authorization: unknown, crede
     (lastId ? profiles.find((profile) => profile.id === lastId) : undefined) ??
     (profiles.length === 1 ? profiles[0] : undefined);
   if (!chosen) {
-    port.openScene("profiles");
+    port.openScreen("profiles");
     return;
   }
   port.set({ selectedProfileId: chosen.id });
@@ -113,7 +113,7 @@ export async function tryStoredSignIn(deps: FlowDeps, remembered: RememberState,
 
 export async function bootTerminal(deps: FlowDeps): Promise<void> {
   const { port, api } = deps;
-  port.set({ scene: "boot", error: "" });
+  port.set({ screen: "boot", error: "" });
   const remembered = await deps.remember.load();
   port.set({ remember: remembered.remember });
   // The three calls leave together and the native side runs them in the order sent. The
@@ -141,15 +141,15 @@ export async function bootTerminal(deps: FlowDeps): Promise<void> {
     effectiveMethod = pickEffectiveMethod(remembered.methodName, methods);
     if (effectiveMethod) port.set({ methodName: effectiveMethod });
   } catch (failure) {
-    port.set({ error: BOOT_FAILURE_PREFIX + failureText(failure), scene: "login" });
+    port.set({ error: BOOT_FAILURE_PREFIX + failureText(failure), screen: "login" });
     return;
   }
 
   if (remembered.remember) {
-    port.set({ scene: "boot", bootMessage: BOOT_CAPTIONS.stored });
+    port.set({ screen: "boot", bootMessage: BOOT_CAPTIONS.stored });
     if (await tryStoredSignIn(deps, remembered, effectiveMethod)) return;
   }
-  port.openScene("login");
+  port.openScreen("login");
 }
 
 export async function submitSignIn(deps: FlowDeps, event?: { preventDefault(): void }): Promise<void> {

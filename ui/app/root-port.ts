@@ -12,6 +12,6 @@ export function createRootPort(onChange: (state: RootState) => void, initial: Ro
   return {
     get: () => current,
     set,
-    openScene: (scene: Screen) => set({ scene }),
+    openScreen: (screen: Screen) => set({ screen }),
   };
 }

@@ -6,7 +6,7 @@ import type { AuthMethod, JsonRecord, ProfileEntry, ServerEntry } from "./record
 import type { Screen } from "./screens";
 
 export type RootState = {
-  scene: Screen;
+  screen: Screen;
   bootMessage: string;
   methods: AuthMethod[];
   methodName: string;
@@ -31,7 +31,7 @@ export type RootState = {
 export const INITIAL_BOOT_MESSAGE = "Инициализация терминала…";
 
 export const initialRootState: RootState = {
-  scene: "boot",
+  screen: "boot",
   bootMessage: INITIAL_BOOT_MESSAGE,
   methods: [],
   methodName: "",
@@ -58,7 +58,7 @@ export const initialRootState: RootState = {
 export interface RootPort {
   get(): RootState;
   set(patch: Partial<RootState>): void;
-  openScene(screen: Screen): void;
+  openScreen(screen: Screen): void;
 }
 
 // The root's guards that do not cause redraws.
@@ -69,7 +69,7 @@ export type RootGuards = { autoContinuedProfileId: string };
 export function returnToLogin(deps: { port: RootPort; guards: RootGuards }): void {
   deps.guards.autoContinuedProfileId = "";
   deps.port.set({
-    scene: "login",
+    screen: "login",
     profiles: [],
     servers: [],
     selectedProfileId: "",

@@ -6,7 +6,7 @@ import { describe, expect, test, vi } from "vitest";
 import type { WorkspaceContext } from "../model/workspace-context";
 import { fakeCommands, fakeRoot } from "./testing/fake-root";
 
-const root = fakeRoot({ scene: "download" });
+const root = fakeRoot({ screen: "download" });
 const progressContext: WorkspaceContext = {
   port: root,
   api: fakeCommands({}),

@@ -15,10 +15,10 @@ const profile = { id: "p1", title: "Ада", raw: {} };
 function mountEffects(root: FakeRoot, api: WorkspaceContext["api"]) {
   const guards = { autoContinuedProfileId: "" };
   // As the root's returnToLogin: the login gate starts a new sign-in.
-  const open = root.openScene;
-  root.openScene = (scene) => {
-    if (scene === "login") guards.autoContinuedProfileId = "";
-    open(scene);
+  const open = root.openScreen;
+  root.openScreen = (screen) => {
+    if (screen === "login") guards.autoContinuedProfileId = "";
+    open(screen);
   };
   function Host({ state }: { state: RootState }) {
     useWorkspaceEffects({ port: root, api, state, returnToLogin: vi.fn(), logout: vi.fn(), guards });
@@ -31,9 +31,9 @@ function mountEffects(root: FakeRoot, api: WorkspaceContext["api"]) {
     set(patch);
     sync();
   };
-  const openAndSync = root.openScene;
-  root.openScene = (scene) => {
-    openAndSync(scene);
+  const openAndSync = root.openScreen;
+  root.openScreen = (screen) => {
+    openAndSync(screen);
     sync();
   };
   return view;
@@ -45,23 +45,23 @@ describe("useWorkspaceEffects", () => {
 
   test("continues once by itself with a single selected profile, again after a new sign-in", async () => {
     const api = fakeCommands({ fetchServers: [{ uuid: "s" }] });
-    const root = fakeRoot({ scene: "profiles", profiles: [profile], selectedProfileId: "p1" });
+    const root = fakeRoot({ screen: "profiles", profiles: [profile], selectedProfileId: "p1" });
     mountEffects(root, api);
     await act(() => vi.advanceTimersByTimeAsync(0));
-    expect(root.scenes).toEqual(["serverSelect"]);
-    act(() => root.openScene("profiles"));
+    expect(root.screens).toEqual(["serverSelect"]);
+    act(() => root.openScreen("profiles"));
     await act(() => vi.advanceTimersByTimeAsync(0));
-    expect(root.scenes).toEqual(["serverSelect", "profiles"]);
+    expect(root.screens).toEqual(["serverSelect", "profiles"]);
     expect(api.fetchServers).toHaveBeenCalledTimes(1);
-    act(() => root.openScene("login"));
-    act(() => root.openScene("profiles"));
+    act(() => root.openScreen("login"));
+    act(() => root.openScreen("profiles"));
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(api.fetchServers).toHaveBeenCalledTimes(2);
   });
 
   test("a sector load that failed at sign-in is tried once more by itself, then the failure stays", async () => {
     const api = fakeCommands({ fetchServers: new Error("down") });
-    const root = fakeRoot({ scene: "boot", profiles: [profile], selectedProfileId: "p1" });
+    const root = fakeRoot({ screen: "boot", profiles: [profile], selectedProfileId: "p1" });
     mountEffects(root, api);
     // The sign-in's own load fails and shows the registry with the failure.
     await act(() => loadSectors(root, api));
@@ -69,12 +69,12 @@ describe("useWorkspaceEffects", () => {
     expect(api.fetchServers).toHaveBeenCalledTimes(2);
     await act(() => vi.advanceTimersByTimeAsync(5000));
     expect(api.fetchServers).toHaveBeenCalledTimes(2);
-    expect(root.state).toMatchObject({ scene: "profiles", error: "Сбой связи с сектором" });
+    expect(root.state).toMatchObject({ screen: "profiles", error: "Сбой связи с сектором" });
   });
 
   test("polls while the progress screen is shown and stops on unmount", async () => {
     const api = fakeCommands({ getLaunchState: { stage: "hashing" } });
-    const root = fakeRoot({ scene: "download" });
+    const root = fakeRoot({ screen: "download" });
     const view = mountEffects(root, api);
     await act(() => vi.advanceTimersByTimeAsync(900));
     expect(api.getLaunchState).toHaveBeenCalledTimes(3);
@@ -89,12 +89,12 @@ describe("useWorkspaceEffects", () => {
   test("with a slow service one poll is out at a time, also across the switch to the journal", async () => {
     const service = slowLaunchService(1000, { debugEnabled: true, status: "running" });
     const api = fakeCommands({ getLaunchState: service.answer });
-    const root = fakeRoot({ scene: "download" });
+    const root = fakeRoot({ screen: "download" });
     const start = Date.now();
     mountEffects(root, api);
     await act(() => vi.advanceTimersByTimeAsync(1000));
     await act(() => vi.advanceTimersByTimeAsync(2999));
-    expect(root.state.scene).toBe("debug");
+    expect(root.state.screen).toBe("debug");
     expect(service.started.map((at) => at - start)).toEqual([0, 1000, 2350, 3700]);
     expect(service.mostOut()).toBe(1);
     expect(root.state.launchState).toMatchObject({ currentDownload: 2 });

@@ -11,18 +11,18 @@ import { autoContinueTarget, continueWithProfile } from "./profiles/profile-ops"
 export function useWorkspaceEffects(ctx: WorkspaceContext): void {
   const latest = useRef(ctx);
   latest.current = ctx;
-  const { scene, profiles, selectedProfileId } = ctx.state;
+  const { screen, profiles, selectedProfileId } = ctx.state;
 
   // The root's guard holds the id the registry already continued with by itself during
   // this sign-in; returnToLogin empties it.
   const { guards } = ctx;
   useEffect(() => {
-    const target = autoContinueTarget({ scene, profiles, selectedProfileId }, guards.autoContinuedProfileId);
+    const target = autoContinueTarget({ screen, profiles, selectedProfileId }, guards.autoContinuedProfileId);
     if (target === null) return;
     guards.autoContinuedProfileId = target;
     const { port, api } = latest.current;
     void continueWithProfile(port, api, writeLastProfile, target);
-  }, [guards, scene, profiles, selectedProfileId]);
+  }, [guards, screen, profiles, selectedProfileId]);
 
   const polling = useRef<ReturnType<typeof createLaunchPolling> | null>(null);
   const heldLog = useRef<HeldLog | null>(null);
@@ -30,7 +30,7 @@ export function useWorkspaceEffects(ctx: WorkspaceContext): void {
     pollLaunchState(latest.current.port, latest.current.api, isLive, heldLog),
   );
   useEffect(() => {
-    polling.current?.show(scene);
-  }, [scene]);
+    polling.current?.show(screen);
+  }, [screen]);
   useEffect(() => () => polling.current?.stop(), []);
 }

@@ -18,14 +18,14 @@ describe("launchSector", () => {
     await launchSector(root, api);
     expect(api.launchMinecraft).toHaveBeenCalledWith(...args);
     expect(root.state).toMatchObject({ launchState: null, error: "" });
-    expect(root.scenes).toEqual(["download"]);
+    expect(root.screens).toEqual(["download"]);
   });
 
   test("a failure stays on the cockpit with the launch failure", async () => {
-    const root = fakeRoot({ scene: "serverDetails", selectedServerId: "s", launchState: { stage: "old" } });
+    const root = fakeRoot({ screen: "serverDetails", selectedServerId: "s", launchState: { stage: "old" } });
     await launchSector(root, fakeCommands({ launchMinecraft: new Error("rest request failed: x") }));
     expect(root.state).toMatchObject({ error: "Сбой запуска сектора", launchState: { stage: "old" } });
-    expect(root.scenes).toEqual([]);
+    expect(root.screens).toEqual([]);
   });
 
   test("does nothing without a selected sector", async () => {
@@ -74,16 +74,16 @@ describe("pollLaunchState", () => {
     ["an error status raises its text", { status: "error", error: "java missing" }, [], "java missing"],
     ["an error status without text raises nothing", { status: "error", error: "" }, [], ""],
     ["an error text on another status raises nothing", { status: "running", error: "late" }, [], ""],
-  ])("%s", async (_case, answer, scenes, error) => {
-    const root = fakeRoot({ scene: "download" });
+  ])("%s", async (_case, answer, screens, error) => {
+    const root = fakeRoot({ screen: "download" });
     await pollLaunchState(root, fakeCommands({ getLaunchState: answer }), () => true);
     expect(root.state.launchState).toEqual(answer);
-    expect(root.scenes).toEqual(scenes);
+    expect(root.screens).toEqual(screens);
     expect(root.state.error).toBe(error);
   });
 
   test("a failed poll leaves the last state", async () => {
-    const root = fakeRoot({ scene: "download", launchState: { stage: "hashing" } });
+    const root = fakeRoot({ screen: "download", launchState: { stage: "hashing" } });
     await pollLaunchState(root, fakeCommands({ getLaunchState: new Error("down") }), () => true);
     expect(root.state).toMatchObject({ launchState: { stage: "hashing" }, error: "" });
   });
@@ -93,12 +93,12 @@ describe("pollLaunchState", () => {
     ["the screen is now the cockpit", "serverDetails", true],
     ["the screen is now the login gate", "login", true],
     ["the screen is now the registry", "profiles", true],
-  ])("an answer is dropped when %s", async (_case, scene, live) => {
-    const root = fakeRoot({ scene, launchState: { stage: "hashing" } });
+  ])("an answer is dropped when %s", async (_case, screen, live) => {
+    const root = fakeRoot({ screen, launchState: { stage: "hashing" } });
     const answer = { debugEnabled: true, status: "error", error: "late", stage: "x" };
     await pollLaunchState(root, fakeCommands({ getLaunchState: answer }), () => live);
-    expect(root.state).toMatchObject({ scene, launchState: { stage: "hashing" }, error: "" });
-    expect(root.scenes).toEqual([]);
+    expect(root.state).toMatchObject({ screen, launchState: { stage: "hashing" }, error: "" });
+    expect(root.screens).toEqual([]);
   });
 });
 
@@ -111,7 +111,7 @@ describe("pollLaunchState with a held log", () => {
       { state: { logs: ["a", "b", "c", "d"] }, logsVersion: "4", logsAppend: false },
     ];
     const api = fakeCommands({ getLaunchState: async () => answers.shift() });
-    const root = fakeRoot({ scene: "download" });
+    const root = fakeRoot({ screen: "download" });
     const log = { current: null };
     let live = true;
     const poll = () => pollLaunchState(root, api, () => live, log);
@@ -133,10 +133,10 @@ function wiredLoop(initial: Partial<RootState>, answer: () => Promise<unknown>) 
   const api = fakeCommands({ getLaunchState: answer });
   const root = fakeRoot(initial);
   const polling = createLaunchPolling((isLive) => pollLaunchState(root, api, isLive));
-  const openScene = root.openScene;
-  root.openScene = (scene) => {
-    openScene(scene);
-    polling.show(scene);
+  const openScreen = root.openScreen;
+  root.openScreen = (screen) => {
+    openScreen(screen);
+    polling.show(screen);
   };
   const polls = () => api.getLaunchState.mock.calls.length;
   return { api, root, polling, polls };
@@ -146,9 +146,9 @@ describe("polling loop", () => {
   beforeEach(() => vi.useFakeTimers());
   afterEach(() => vi.useRealTimers());
 
-  test.each<Screen>(["download", "debug"])("starts at once on %s and repeats every 450 ms", async (scene) => {
+  test.each<Screen>(["download", "debug"])("starts at once on %s and repeats every 450 ms", async (screen) => {
     const { root, polls } = wiredLoop({}, async () => ({ stage: "hashing" }));
-    root.openScene(scene);
+    root.openScreen(screen);
     expect(polls()).toBe(1);
     await vi.advanceTimersByTimeAsync(449);
     expect(polls()).toBe(1);
@@ -168,7 +168,7 @@ describe("polling loop", () => {
     const service = slowLaunchService(delay);
     const { root } = wiredLoop({}, service.answer);
     const start = Date.now();
-    root.openScene("download");
+    root.openScreen("download");
     await vi.advanceTimersByTimeAsync(2999);
     expect(service.started.map((at) => at - start)).toEqual(expected);
     expect(service.mostOut()).toBe(1);
@@ -183,7 +183,7 @@ describe("polling loop", () => {
       set(patch);
       if ("launchState" in patch) shown.push(patch.launchState?.currentDownload);
     };
-    root.openScene("download");
+    root.openScreen("download");
     await vi.advanceTimersByTimeAsync(4000);
     expect(shown).toEqual([0, 1, 2, 3, 4]);
   });
@@ -193,9 +193,9 @@ describe("polling loop", () => {
     const answers = [slow.promise, Promise.resolve({ stage: "download" })];
     let next = 0;
     const { root, polls } = wiredLoop({}, () => answers[next++] ?? new Promise(() => {}));
-    root.openScene("download");
-    root.openScene("serverDetails");
-    root.openScene("download");
+    root.openScreen("download");
+    root.openScreen("serverDetails");
+    root.openScreen("download");
     await vi.advanceTimersByTimeAsync(1000);
     expect(polls()).toBe(1);
     slow.resolve({ stage: "hashing" });
@@ -213,26 +213,26 @@ describe("polling loop", () => {
     polling.stop();
   });
 
-  test.each<Screen>(["serverDetails", "login", "profiles"])("leaving for %s stops polling", async (scene) => {
+  test.each<Screen>(["serverDetails", "login", "profiles"])("leaving for %s stops polling", async (screen) => {
     const { root, polls } = wiredLoop({}, async () => ({}));
-    root.openScene("download");
+    root.openScreen("download");
     await vi.advanceTimersByTimeAsync(450);
-    root.openScene(scene);
+    root.openScreen(screen);
     await vi.advanceTimersByTimeAsync(4500);
     expect(polls()).toBe(2);
   });
 
   test("does not start on other screens", async () => {
     const { root, polls } = wiredLoop({}, async () => ({}));
-    root.openScene("serverDetails");
-    root.openScene("serverSettings");
+    root.openScreen("serverDetails");
+    root.openScreen("serverSettings");
     await vi.advanceTimersByTimeAsync(2000);
     expect(polls()).toBe(0);
   });
 
   test("showing the same screen again keeps the running loop", async () => {
     const { root, polling, polls } = wiredLoop({}, async () => ({}));
-    root.openScene("download");
+    root.openScreen("download");
     await vi.advanceTimersByTimeAsync(300);
     polling.show("download");
     await vi.advanceTimersByTimeAsync(150);
@@ -243,11 +243,11 @@ describe("polling loop", () => {
     const answers = [{ debugEnabled: true, status: "launching" }, { debugEnabled: true, status: "running" }];
     let next = 0;
     const { root, polls } = wiredLoop({}, async () => answers[Math.min(next++, 1)]);
-    root.openScene("download");
+    root.openScreen("download");
     await vi.advanceTimersByTimeAsync(0);
-    expect(root.state.scene).toBe("download");
+    expect(root.state.screen).toBe("download");
     await vi.advanceTimersByTimeAsync(450);
-    expect(root.state.scene).toBe("debug");
+    expect(root.state.screen).toBe("debug");
     expect(polls()).toBe(3);
     await vi.advanceTimersByTimeAsync(449);
     expect(polls()).toBe(3);
@@ -258,11 +258,11 @@ describe("polling loop", () => {
   test("a late answer of a left screen is discarded", async () => {
     const slow = deferred();
     const { root } = wiredLoop({ launchState: { stage: "hashing" } }, () => slow.promise);
-    root.openScene("download");
-    root.openScene("serverDetails");
+    root.openScreen("download");
+    root.openScreen("serverDetails");
     slow.resolve({ stage: "download", debugEnabled: true, status: "running", error: "boom" });
     await vi.advanceTimersByTimeAsync(0);
-    expect(root.state).toMatchObject({ scene: "serverDetails", launchState: { stage: "hashing" }, error: "" });
+    expect(root.state).toMatchObject({ screen: "serverDetails", launchState: { stage: "hashing" }, error: "" });
   });
 
   // Sign-out changes the screen through the root alone; the loop hears of it only
@@ -270,12 +270,12 @@ describe("polling loop", () => {
   test("a late answer after sign-out neither restores the launch state nor opens the journal", async () => {
     const slow = deferred();
     const { root } = wiredLoop({ launchState: { stage: "hashing" } }, () => slow.promise);
-    root.openScene("download");
+    root.openScreen("download");
     returnToLogin({ port: root, guards: { autoContinuedProfileId: "" } });
     slow.resolve({ stage: "running", debugEnabled: true, status: "running" });
     await vi.advanceTimersByTimeAsync(0);
-    expect(root.state).toMatchObject({ scene: "login", launchState: null });
-    expect(root.scenes).toEqual(["download"]);
+    expect(root.state).toMatchObject({ screen: "login", launchState: null });
+    expect(root.screens).toEqual(["download"]);
   });
 
   test("a late answer of the previous loop is discarded after a restart", async () => {
@@ -283,9 +283,9 @@ describe("polling loop", () => {
     const answers = [slow.promise, Promise.resolve({ stage: "download" })];
     let next = 0;
     const { root } = wiredLoop({}, () => answers[next++] ?? new Promise(() => {}));
-    root.openScene("download");
-    root.openScene("serverDetails");
-    root.openScene("download");
+    root.openScreen("download");
+    root.openScreen("serverDetails");
+    root.openScreen("download");
     await vi.advanceTimersByTimeAsync(0);
     slow.resolve({ stage: "hashing" });
     await vi.advanceTimersByTimeAsync(0);
@@ -294,17 +294,17 @@ describe("polling loop", () => {
 
   test.each(["finished", "error"])("keeps polling after %s", async (status) => {
     const { root, polls } = wiredLoop({}, async () => ({ status, error: "x", debugEnabled: false }));
-    root.openScene("download");
+    root.openScreen("download");
     await vi.advanceTimersByTimeAsync(4500);
     expect(polls()).toBe(11);
-    expect(root.state.scene).toBe("download");
+    expect(root.state.screen).toBe("download");
   });
 
   test("failed polls keep the loop running", async () => {
     const { root, polls } = wiredLoop({ launchState: { stage: "diff" } }, async () => {
       throw "rest request failed: x";
     });
-    root.openScene("debug");
+    root.openScreen("debug");
     await vi.advanceTimersByTimeAsync(900);
     expect(polls()).toBe(3);
     expect(root.state.launchState).toEqual({ stage: "diff" });
@@ -312,7 +312,7 @@ describe("polling loop", () => {
 
   test("stop ends the loop", async () => {
     const { root, polling, polls } = wiredLoop({}, async () => ({}));
-    root.openScene("debug");
+    root.openScreen("debug");
     polling.stop();
     await vi.advanceTimersByTimeAsync(2000);
     expect(polls()).toBe(1);

@@ -21,7 +21,7 @@ export async function launchSector(port: RootPort, api: Commands): Promise<void>
     return;
   }
   port.set({ error: "", launchState: null });
-  port.openScene("download");
+  port.openScreen("download");
 }
 
 export type ClipboardWriter = Pick<Clipboard, "writeText">;
@@ -61,7 +61,7 @@ export async function pollLaunchState(
   } catch {
     return;
   }
-  if (!isLive() || !POLLED_SCREENS.includes(port.get().scene)) return;
+  if (!isLive() || !POLLED_SCREENS.includes(port.get().screen)) return;
   const joined = joinLaunchAnswer(log.current, answer);
   log.current = joined?.held ?? null;
   if (joined === null) return;
@@ -69,7 +69,7 @@ export async function pollLaunchState(
   port.set({ launchState: state });
   if (state === null) return;
   if (state.debugEnabled === true && (state.status === "running" || state.status === "finished")) {
-    port.openScene("debug");
+    port.openScreen("debug");
   }
   const error = asText(state.error);
   if (state.status === "error" && error !== "") port.set({ error });
@@ -86,7 +86,7 @@ export async function terminateLaunch(port: RootPort, api: Commands): Promise<vo
 export type LaunchPolling = {
   // Tells the loop which screen is shown; a change of screen ends the running loop
   // and, on the progress or journal screen, starts a new one.
-  show(scene: Screen): void;
+  show(screen: Screen): void;
   stop(): void;
 };
 
@@ -129,11 +129,11 @@ export function createLaunchPolling(poll: (isLive: () => boolean) => Promise<voi
   };
 
   return {
-    show(scene) {
-      if (scene === shown) return;
-      shown = scene;
+    show(screen) {
+      if (screen === shown) return;
+      shown = screen;
       stop();
-      if (POLLED_SCREENS.includes(scene)) start();
+      if (POLLED_SCREENS.includes(screen)) start();
     },
     stop() {
       shown = null;

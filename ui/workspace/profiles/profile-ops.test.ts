@@ -9,16 +9,16 @@ const entry = (id: string): ProfileEntry => ({ id, title: id.toUpperCase(), raw:
 
 describe("continueWithProfile", () => {
   test("selects, remembers and loads the sectors", async () => {
-    const root = fakeRoot({ scene: "profiles", profiles: [entry("p1"), entry("p2")], error: "Сбой связи с сектором" });
+    const root = fakeRoot({ screen: "profiles", profiles: [entry("p1"), entry("p2")], error: "Сбой связи с сектором" });
     const store = vi.fn();
     await continueWithProfile(root, fakeCommands({ fetchServers: [{ uuid: "s" }] }), store, "p2");
     expect(root.state).toMatchObject({ selectedProfileId: "p2", error: "", selectedServerId: "s" });
     expect(store).toHaveBeenCalledWith("p2");
-    expect(root.scenes).toEqual(["serverSelect"]);
+    expect(root.screens).toEqual(["serverSelect"]);
   });
 
   test("an unknown id does nothing", async () => {
-    const root = fakeRoot({ scene: "profiles", profiles: [entry("p1")], error: "x" });
+    const root = fakeRoot({ screen: "profiles", profiles: [entry("p1")], error: "x" });
     const store = vi.fn();
     const api = fakeCommands({});
     await continueWithProfile(root, api, store, "nope");
@@ -28,10 +28,10 @@ describe("continueWithProfile", () => {
   });
 
   test("a failed sector load stays on the registry with the link failure", async () => {
-    const root = fakeRoot({ scene: "profiles", profiles: [entry("p1")] });
+    const root = fakeRoot({ screen: "profiles", profiles: [entry("p1")] });
     await continueWithProfile(root, fakeCommands({ fetchServers: new Error("down") }), vi.fn(), "p1");
     expect(root.state).toMatchObject({ selectedProfileId: "p1", error: "Сбой связи с сектором" });
-    expect(root.scenes).toEqual(["profiles"]);
+    expect(root.screens).toEqual(["profiles"]);
   });
 });
 
@@ -45,8 +45,8 @@ describe("autoContinueTarget", () => {
     ["two profiles", "profiles", [entry("p1"), entry("p2")], "p1", "", null],
     ["no profiles", "profiles", [], "p1", "", null],
     ["another screen", "serverSelect", one, "p1", "", null],
-  ] as const)("%s", (_case, scene, profiles, selectedProfileId, autoContinued, expected) => {
-    expect(autoContinueTarget({ scene, profiles: [...profiles], selectedProfileId }, autoContinued)).toBe(expected);
+  ] as const)("%s", (_case, screen, profiles, selectedProfileId, autoContinued, expected) => {
+    expect(autoContinueTarget({ screen, profiles: [...profiles], selectedProfileId }, autoContinued)).toBe(expected);
   });
 });
 

@@ -22,10 +22,10 @@ export async function continueWithProfile(
 // The profile id to continue with by itself, or null. `autoContinuedId` is the id the
 // root already continued with once during this sign-in.
 export function autoContinueTarget(
-  state: Pick<RootState, "scene" | "profiles" | "selectedProfileId">,
+  state: Pick<RootState, "screen" | "profiles" | "selectedProfileId">,
   autoContinuedId: string,
 ): string | null {
-  if (state.scene !== "profiles") return null;
+  if (state.screen !== "profiles") return null;
   if (state.profiles.length !== 1) return null;
   if (state.selectedProfileId === "") return null;
   if (state.selectedProfileId === autoContinuedId) return null;

@@ -17,7 +17,7 @@ describe("loadSectors", () => {
     const root = fakeRoot({ selectedServerId: selected, error: "old", selectedServer: { id: "x" } as never });
     await loadSectors(root, fakeCommands({ fetchServers: answer }));
     expect(root.state).toMatchObject({ selectedServerId: expected, selectedServer: null, error: "" });
-    expect(root.scenes).toEqual(["serverSelect"]);
+    expect(root.screens).toEqual(["serverSelect"]);
   });
 
   test("stores the entries in service order", async () => {
@@ -31,26 +31,26 @@ describe("loadSectors", () => {
     await loadSectors(root, fakeCommands({ fetchServers: new Error("rest request failed: refused") }));
     expect(root.state.error).toBe("Сбой связи с сектором");
     expect(root.state.selectedServerId).toBe("b");
-    expect(root.scenes).toEqual(["profiles"]);
+    expect(root.screens).toEqual(["profiles"]);
   });
 });
 
 describe("openSector", () => {
   test("fetches by id and opens the cockpit", async () => {
-    const root = fakeRoot({ scene: "serverSelect" });
+    const root = fakeRoot({ screen: "serverSelect" });
     const api = fakeCommands({ getServerByUuid: { uuid: "b", title: "B" } });
     await openSector(root, api, "b");
     expect(api.getServerByUuid).toHaveBeenCalledWith("b");
     expect(root.state.selectedServerId).toBe("b");
     expect(root.state.selectedServer?.title).toBe("B");
-    expect(root.scenes).toEqual(["serverDetails"]);
+    expect(root.screens).toEqual(["serverDetails"]);
   });
 
   test.each([[null], [{ title: "no id" }]])("an answer %j opens the cockpit with no sector", async (answer) => {
     const root = fakeRoot({ selectedServer: { id: "old" } as never });
     await openSector(root, fakeCommands({ getServerByUuid: answer }), "b");
     expect(root.state.selectedServer).toBeNull();
-    expect(root.scenes).toEqual(["serverDetails"]);
+    expect(root.screens).toEqual(["serverDetails"]);
   });
 
   test("an empty id does nothing", async () => {
@@ -62,10 +62,10 @@ describe("openSector", () => {
   });
 
   test("a failure stays on the list with the link failure", async () => {
-    const root = fakeRoot({ scene: "serverSelect" });
+    const root = fakeRoot({ screen: "serverSelect" });
     await openSector(root, fakeCommands({ getServerByUuid: new Error("rest response failed: 500") }), "b");
     expect(root.state.error).toBe("Сбой связи с сектором");
-    expect(root.scenes).toEqual([]);
+    expect(root.screens).toEqual([]);
   });
 
   test("the answer of an earlier open that arrives after a later one is dropped", async () => {
@@ -79,7 +79,7 @@ describe("openSector", () => {
     slow.resolve({ uuid: "a" });
     await first;
     expect(root.state.selectedServer?.id).toBe("b");
-    expect(root.scenes).toEqual(["serverDetails"]);
+    expect(root.screens).toEqual(["serverDetails"]);
   });
 
   // A plain click on another route while the answer is on its way moves the selection.
@@ -88,14 +88,14 @@ describe("openSector", () => {
     ["a failure", new Error("rest response failed: 500")],
   ])("%s for a sector no longer selected is dropped and the list stays", async (_case, answer) => {
     const slow = deferred();
-    const root = fakeRoot({ scene: "serverSelect", selectedServer: null });
+    const root = fakeRoot({ screen: "serverSelect", selectedServer: null });
     const api = fakeCommands({ getServerByUuid: () => slow.promise });
     const open = openSector(root, api, "a");
     root.set({ selectedServerId: "b" });
     if (answer instanceof Error) slow.reject(answer.message);
     else slow.resolve(answer);
     await open;
-    expect(root.state).toMatchObject({ scene: "serverSelect", selectedServerId: "b", selectedServer: null, error: "" });
-    expect(root.scenes).toEqual([]);
+    expect(root.state).toMatchObject({ screen: "serverSelect", selectedServerId: "b", selectedServer: null, error: "" });
+    expect(root.screens).toEqual([]);
   });
 });

@@ -14,7 +14,7 @@ export async function loadSectors(port: RootPort, api: Commands): Promise<void> 
     servers = readServerList(await api.fetchServers());
   } catch {
     port.set({ error: SECTOR_LINK_FAILURE });
-    port.openScene("profiles");
+    port.openScreen("profiles");
     return;
   }
   const keep = servers.some((server) => server.id === port.get().selectedServerId);
@@ -23,7 +23,7 @@ export async function loadSectors(port: RootPort, api: Commands): Promise<void> 
     selectedServer: null,
     selectedServerId: keep ? port.get().selectedServerId : (servers[0]?.id ?? ""),
   });
-  port.openScene("serverSelect");
+  port.openScreen("serverSelect");
 }
 
 // Fetches one sector by id and opens its cockpit. The answer, or its failure, is dropped
@@ -44,5 +44,5 @@ export async function openSector(port: RootPort, api: Commands, id: string): Pro
   }
   if (port.get().selectedServerId !== id) return;
   port.set({ selectedServer: server });
-  port.openScene("serverDetails");
+  port.openScreen("serverDetails");
 }

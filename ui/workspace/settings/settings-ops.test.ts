@@ -27,24 +27,24 @@ describe("opening the two screens", () => {
     await openControlPanel(root, api);
     expect(api.getServerSettings).toHaveBeenCalledWith("s");
     expect(root.state).toMatchObject({ serverSettings: RECORD, debugEnabled: true, closeAfterLaunch: false, error: "", savingSettings: false });
-    expect(root.scenes).toEqual(["serverSettings"]);
+    expect(root.screens).toEqual(["serverSettings"]);
   });
 
   test("a failed runtime fetch keeps the switches and still opens", async () => {
     const root = fakeRoot({ selectedServerId: "s", debugEnabled: true, closeAfterLaunch: true });
     await openControlPanel(root, fakeCommands({ getServerSettings: RECORD, getRuntimeSettings: new Error("down") }));
     expect(root.state).toMatchObject({ debugEnabled: true, closeAfterLaunch: true });
-    expect(root.scenes).toEqual(["serverSettings"]);
+    expect(root.screens).toEqual(["serverSettings"]);
   });
 
   test.each([
     ["control panel", openControlPanel],
     ["modules", openModules],
   ])("a failed record fetch keeps the cockpit for the %s", async (_case, open) => {
-    const root = fakeRoot({ selectedServerId: "s", scene: "serverDetails" });
+    const root = fakeRoot({ selectedServerId: "s", screen: "serverDetails" });
     await open(root, fakeCommands({ getServerSettings: new Error("down"), getRuntimeSettings: {} }));
     expect(root.state.error).toBe("Сбой протокола");
-    expect(root.scenes).toEqual([]);
+    expect(root.screens).toEqual([]);
   });
 
   test.each([
@@ -64,7 +64,7 @@ describe("opening the two screens", () => {
     await openModules(root, api);
     expect(api.getServerSettings).toHaveBeenCalledWith("opened");
     expect(root.state.serverSettings).toBeNull();
-    expect(root.scenes).toEqual(["serverOptionals"]);
+    expect(root.screens).toEqual(["serverOptionals"]);
   });
 });
 
@@ -78,7 +78,7 @@ describe("saveSettings", () => {
     await saving;
     expect(api.saveServerSettings).toHaveBeenCalledWith("s", { ...RECORD, enabledFlags: ["FULLSCREEN"], enabledOptionals: [] });
     expect(root.state).toMatchObject({ serverSettings: reloaded, error: "", savingSettings: false });
-    expect(root.scenes).toEqual(["serverDetails"]);
+    expect(root.screens).toEqual(["serverDetails"]);
   });
 
   test.each([
@@ -86,10 +86,10 @@ describe("saveSettings", () => {
     ["the reload", { saveServerSettings: {}, getServerSettings: new Error("down") }],
   ])("a failure of %s keeps the screen and the local copy", async (_case, answers) => {
     const edited = withMemory(RECORD, 8192);
-    const root = fakeRoot({ selectedServerId: "s", scene: "serverSettings", serverSettings: edited });
+    const root = fakeRoot({ selectedServerId: "s", screen: "serverSettings", serverSettings: edited });
     await saveSettings(root, fakeCommands(answers));
     expect(root.state).toMatchObject({ serverSettings: edited, error: "Сбой протокола", savingSettings: false });
-    expect(root.scenes).toEqual([]);
+    expect(root.screens).toEqual([]);
   });
 
   test.each([

@@ -38,7 +38,7 @@ export async function openControlPanel(port: RootPort, api: Commands): Promise<v
   } catch {
     // the switches keep their previous values
   }
-  port.openScene("serverSettings");
+  port.openScreen("serverSettings");
 }
 
 export async function openModules(port: RootPort, api: Commands): Promise<void> {
@@ -51,7 +51,7 @@ export async function openModules(port: RootPort, api: Commands): Promise<void> 
     port.set({ error: PROTOCOL_FAILURE });
     return;
   }
-  port.openScene("serverOptionals");
+  port.openScreen("serverOptionals");
 }
 
 // Drops the local edits by loading the record again; the runtime switches stay.
@@ -73,7 +73,7 @@ export async function saveSettings(port: RootPort, api: Commands): Promise<void>
   try {
     await api.saveServerSettings(sector, savePayload(state.serverSettings));
     port.set({ serverSettings: settingsRecord(await api.getServerSettings(sector)), error: "" });
-    port.openScene("serverDetails");
+    port.openScreen("serverDetails");
   } catch {
     port.set({ error: PROTOCOL_FAILURE });
   } finally {

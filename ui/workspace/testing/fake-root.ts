@@ -6,19 +6,19 @@ import type { Commands } from "../../ipc/commands";
 import { initialRootState, type RootPort, type RootState } from "../../model/root-state";
 import type { Screen } from "../../model/screens";
 
-export type FakeRoot = RootPort & { state: RootState; scenes: Screen[] };
+export type FakeRoot = RootPort & { state: RootState; screens: Screen[] };
 
 export function fakeRoot(initial: Partial<RootState> = {}): FakeRoot {
   const root: FakeRoot = {
     state: { ...initialRootState, ...initial },
-    scenes: [],
+    screens: [],
     get: () => root.state,
     set: (patch) => {
       root.state = { ...root.state, ...patch };
     },
-    openScene: (scene) => {
-      root.scenes.push(scene);
-      root.state = { ...root.state, scene };
+    openScreen: (screen) => {
+      root.screens.push(screen);
+      root.state = { ...root.state, screen };
     },
   };
   return root;
