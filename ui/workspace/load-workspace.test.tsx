@@ -4,7 +4,7 @@ import { render, screen } from "@testing-library/react";
 import { describe, expect, test, vi } from "vitest";
 
 import type { WorkspaceContext } from "../model/workspace-context";
-import { fakeCommands, fakeRoot } from "./testing/fake-root";
+import { fakeCommands, fakeRoot } from "../tests/fake-root";
 
 const root = fakeRoot({ screen: "download" });
 const progressContext: WorkspaceContext = {

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import type { RootState } from "../model/root-state";
 import type { WorkspaceContext } from "../model/workspace-context";
 import { loadSectors } from "./sectors/sector-ops";
-import { fakeCommands, fakeRoot, slowLaunchService, type FakeRoot } from "./testing/fake-root";
+import { fakeCommands, fakeRoot, slowLaunchService, type FakeRoot } from "../tests/fake-root";
 import { useWorkspaceEffects } from "./workspace-effects";
 
 const profile = { id: "p1", title: "Ада", raw: {} };

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 
 import { returnToLogin, type RootState } from "../../model/root-state";
 import type { Screen } from "../../model/screens";
-import { deferred, fakeCommands, fakeRoot, slowLaunchService } from "../testing/fake-root";
+import { deferred, fakeCommands, fakeRoot, slowLaunchService } from "../../tests/fake-root";
 import { copyJournal, createLaunchPolling, launchSector, pollLaunchState, terminateLaunch } from "./launch-ops";
 
 describe("launchSector", () => {

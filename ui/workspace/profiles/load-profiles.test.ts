@@ -1,7 +1,7 @@
 // Profile loading: the user uuid, the by-uuid fetch and the current-user fallback.
 import { describe, expect, test } from "vitest";
 
-import { fakeCommands } from "../testing/fake-root";
+import { fakeCommands } from "../../tests/fake-root";
 import { loadProfiles, userUuidOf } from "./load-profiles";
 
 describe("userUuidOf", () => {

@@ -2,7 +2,7 @@
 import { describe, expect, test, vi } from "vitest";
 
 import type { ProfileEntry } from "../../model/records";
-import { fakeCommands, fakeRoot } from "../testing/fake-root";
+import { fakeCommands, fakeRoot } from "../../tests/fake-root";
 import { autoContinueTarget, continueWithProfile, highlightedProfile } from "./profile-ops";
 
 const entry = (id: string): ProfileEntry => ({ id, title: id.toUpperCase(), raw: { id } });

@@ -3,7 +3,7 @@
 import { WalkingAnimation } from "skinview3d";
 import { describe, expect, test, vi } from "vitest";
 
-import { deferred } from "../testing/fake-root";
+import { deferred } from "../../tests/fake-root";
 import { SkinPreviewController, ViewerPool, type PreviewViewer } from "./skin-preview-controller";
 import { poseViewer, type PosedViewer } from "./walking-pose";
 

@@ -1,7 +1,7 @@
 // Loading the sector list and opening a sector over a fake root.
 import { describe, expect, test } from "vitest";
 
-import { deferred, fakeCommands, fakeRoot } from "../testing/fake-root";
+import { deferred, fakeCommands, fakeRoot } from "../../tests/fake-root";
 import { loadSectors, openSector } from "./sector-ops";
 
 const SERVERS = [{ uuid: "a", title: "A" }, { uuid: "b", title: "B" }];

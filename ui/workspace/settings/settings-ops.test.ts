@@ -2,7 +2,7 @@
 import { describe, expect, test, vi } from "vitest";
 
 import type { ServerEntry } from "../../model/records";
-import { deferred, fakeCommands, fakeRoot } from "../testing/fake-root";
+import { deferred, fakeCommands, fakeRoot } from "../../tests/fake-root";
 import { editSettings, openControlPanel, openModules, resetSettings, saveSettings, settingsSector, toggleRuntimeSwitch } from "./settings-ops";
 import { withMemory } from "./settings-record";
 

@@ -2,9 +2,9 @@
 // driving the workspace operations without React.
 import { vi } from "vitest";
 
-import type { Commands } from "../../ipc/commands";
-import { initialRootState, type RootPort, type RootState } from "../../model/root-state";
-import type { Screen } from "../../model/screens";
+import type { Commands } from "../ipc/commands";
+import { initialRootState, type RootPort, type RootState } from "../model/root-state";
+import type { Screen } from "../model/screens";
 
 export type FakeRoot = RootPort & { state: RootState; screens: Screen[] };
 
