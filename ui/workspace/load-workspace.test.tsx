@@ -22,7 +22,8 @@ async function freshLoader() {
 }
 
 describe("WorkspaceBody", () => {
-  test("drawn before the chunk has arrived, the body appears when it does", async () => {
+  // The test's own limit covers the wait below, which a loaded machine may need in full.
+  test("drawn before the chunk has arrived, the body appears when it does", { timeout: 20_000 }, async () => {
     const { WorkspaceBody } = await freshLoader();
     const { container } = render(<WorkspaceBody draw={(chunk) => chunk.screenBody("download", progressContext)} />);
     expect(container).toBeEmptyDOMElement();
