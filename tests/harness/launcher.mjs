@@ -57,6 +57,7 @@ export function makeTempDir(prefix) {
 // its end: { code, signal, stderr }. `env` is added to this process's environment; a
 // launcher still running after `timeoutMs` is killed and the promise rejects, with
 // `whatRuns()` in the message when given.
+/** @param {Record<string, string>} env @param {{ timeoutMs?: number, whatRuns?: () => string }} [options] */
 export function runToEnd(env, { timeoutMs = 60000, whatRuns = () => "" } = {}) {
   return new Promise((resolve, reject) => {
     const child = spawn(LAUNCHER, [], {

@@ -6,6 +6,7 @@ import { test } from "node:test";
 // step given `skip` (a reason, or true) is reported as skipped and does not stop the rest.
 export function orderedSteps({ timeoutMs = 240000 } = {}) {
   let failedStep = null;
+  /** @param {string} name @param {() => Promise<void>} body @param {{ skip?: boolean | string }} [options] */
   return function step(name, body, { skip = false } = {}) {
     test(name, { timeout: timeoutMs, skip }, async (t) => {
       if (failedStep) {
