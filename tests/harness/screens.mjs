@@ -1,15 +1,19 @@
-// The launcher's screens and elements as the window scenarios find them: each screen by
-// its caption in the title bar and its own content, each element by a selector.
-export const SCREEN = {
-  gate: { caption: "Пропускной терминал", content: ".login-gate" },
-  registry: { caption: "Личные дела", content: ".profiles-scene" },
-  sectors: { caption: "Секторы государства", content: ".server-picker" },
-  cockpit: { caption: "Пульт сектора", content: ".sector-cockpit" },
-  settings: { caption: "Настройки", content: ".control-panel__body" },
-  modules: { caption: "Модули", content: ".modules__body" },
-  progress: { caption: "Снабжение сектора", content: ".launch-progress" },
-  journal: { caption: "Журнал системы", content: ".launch-journal" },
-};
+// The launcher's screens and elements as the window scenarios find them. The screens come
+// from the page's own screen table (ui/model/screen-table.json), each under its e2e key:
+// its identifier, its caption in the title bar and the class that marks its body once its
+// content is drawn. The boot screen has no caption of its own.
+import { readFileSync } from "node:fs";
+import path from "node:path";
+
+const TABLE = JSON.parse(
+  readFileSync(path.join(import.meta.dirname, "..", "..", "ui", "model", "screen-table.json"), "utf8"),
+);
+
+// { gate: { id: "login", caption: "Пропускной терминал", content: ".login-gate" }, … }
+/** @type {Record<string, { id: string, caption: string | null, content: string }>} */
+export const SCREEN = Object.fromEntries(
+  Object.entries(TABLE).map(([id, row]) => [row.e2eKey, { id, caption: row.caption ?? null, content: `.${row.rootClass}` }]),
+);
 
 // Elements the scenarios press, type into or read.
 export const SELECT = {

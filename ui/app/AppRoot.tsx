@@ -32,8 +32,9 @@ const SCREEN_MOTION = {
   transition: { duration: 0.22, ease: "easeOut" },
 } as const;
 
-// The body of the shown screen, drawn by the part the screen table names.
-function ScreenBody({ screen, state, deps, ctx }: { screen: Screen; state: RootState; deps: FlowDeps; ctx: WorkspaceContext }) {
+// The body of the shown screen, drawn by the part the screen table names (exported for
+// the table's own test).
+export function ScreenBody({ screen, state, deps, ctx }: { screen: Screen; state: RootState; deps: FlowDeps; ctx: WorkspaceContext }) {
   const { port } = deps;
   const part = SCREEN_TABLE[screen].body;
   if (part === "boot") return <BootScreen />;
