@@ -1,6 +1,8 @@
 // Import rules of the page: leaves (model, ipc, storage, components, styles) import no
 // feature; features (gate, chrome, workspace) never import the app shell; nothing
-// imports itself round about. Type-only imports count too.
+// imports itself round about. Type-only imports count too. And of the window harness
+// (paths from ui/): the suites and the window bench import tests/harness/, which imports
+// none of them, and no suite imports another.
 const LEAVES = "^(model|ipc|storage|components|styles)/";
 const FEATURES = "^(gate|chrome|workspace)/";
 
@@ -26,6 +28,27 @@ module.exports = {
       comment: "A leaf module imports other leaves only.",
       from: { path: LEAVES },
       to: { path: ["^app/", FEATURES] },
+    },
+    {
+      name: "harness-not-to-suites",
+      severity: "error",
+      comment: "The shared window harness imports no suite and no bench: move the shared piece into tests/harness/.",
+      from: { path: "^\\.\\./tests/harness/" },
+      to: { path: "^\\.\\./(tests/(?!harness/)|bench/)" },
+    },
+    {
+      name: "suites-not-to-other-suites",
+      severity: "error",
+      comment: "A suite imports the harness and its own folder, never another suite or the bench.",
+      from: { path: "^\\.\\./tests/([^/]+)/", pathNot: "^\\.\\./tests/harness/" },
+      to: { path: "^\\.\\./(tests|bench)/", pathNot: "^\\.\\./tests/($1|harness)/" },
+    },
+    {
+      name: "bench-not-to-suites",
+      severity: "error",
+      comment: "The window bench imports the harness, never a suite.",
+      from: { path: "^\\.\\./bench/" },
+      to: { path: "^\\.\\./tests/(?!harness/)" },
     },
     {
       name: "not-to-unresolvable",
