@@ -3,14 +3,20 @@
 // to the gate in a 900 x 600 page, a typed sign-in reaches the citizen registry with the
 // walking 3D preview, a second start hands over to it and ends with status 0, and the close
 // button runs the exit work. Where the compositor can say where the window is (KWin, sway),
-// it is centred without a frame of the compositor's, and on KWin a minimised window comes
-// back at the second start.
+// it is centred without a frame of the compositor's; on KWin a minimised window comes back
+// at the second start; on sway the output's picture shows the desktop through the corners.
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import path from "node:path";
 import { after, describe } from "node:test";
 
-import { CAN_QUERY_WINDOW, COMPOSITOR, launcherWindows } from "../harness/compositor.mjs";
+import {
+  CAN_PICTURE_OUTPUT,
+  CAN_QUERY_WINDOW,
+  COMPOSITOR,
+  launcherWindows,
+  outputPicture,
+} from "../harness/compositor.mjs";
 import { DevService, launcherEnv } from "../harness/devservice.mjs";
 import { LauncherSession, makeTempDir, removeTree, runToEnd } from "../harness/launcher.mjs";
 import { startPeer } from "../harness/peer.mjs";
@@ -65,6 +71,16 @@ describe(`the launcher's core on ${display}`, { timeout: 600000 }, () => {
     assert.deepEqual({ x, y, width, height },
                      { x: (screen[0] - 900) / 2, y: (screen[1] - 600) / 2, width: 900, height: 600 });
   }, { skip: noWindowQuery });
+
+  step("the desktop shows through the window's rounded corners", async () => {
+    const [{ x, y, width, height }] = await launcherWindows();
+    const picture = await outputPicture();
+    const desktop = picture.at(x - 20, y + height / 2);
+    assert.notDeepEqual(picture.at(x + width / 2, y + height / 2), desktop, "the page is drawn");
+    const corners = [[x + 1, y + 1], [x + width - 2, y + 1], [x + 1, y + height - 2],
+                     [x + width - 2, y + height - 2]];
+    assert.deepEqual(corners.map(([cx, cy]) => picture.at(cx, cy)), corners.map(() => desktop));
+  }, { skip: !CAN_PICTURE_OUTPUT && `${display} offers no picture of its output` });
 
   step("a typed sign-in reaches the registry with the walking 3D preview", async () => {
     // The demo user has two profiles: the registry waits for a choice.

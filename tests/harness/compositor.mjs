@@ -1,8 +1,9 @@
 // The launcher's window as the Wayland compositor of run_wayland_tests.sh sees it: its
-// frame's place and size, whether it is active and whether it is minimised. The client
-// cannot learn these on Wayland, so they come from the compositor itself: KWin through a
-// script run over its D-Bus interface (the script prints into KWin's log), sway through its
-// IPC tree. weston and mutter offer no such query.
+// frame's place and size, whether it is active and whether it is minimised, and under sway
+// the output's picture. The client cannot learn these on Wayland, so they come from the
+// compositor itself: KWin through a script run over its D-Bus interface (the script prints
+// into KWin's log), sway through its IPC tree and grim (wlroots' screen copy). weston and
+// mutter offer no such query.
 import { execFile } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
@@ -17,6 +18,9 @@ export const COMPOSITOR = process.env.TARNWICK_COMPOSITOR ?? null;
 
 // True when launcherWindow() can answer under this compositor.
 export const CAN_QUERY_WINDOW = COMPOSITOR === "kwin" || COMPOSITOR === "sway";
+
+// True when outputPicture() can answer under this compositor.
+export const CAN_PICTURE_OUTPUT = COMPOSITOR === "sway";
 
 let scripts = 0;
 
@@ -73,4 +77,24 @@ export function launcherWindows() {
   if (COMPOSITOR === "kwin") return kwinWindow();
   if (COMPOSITOR === "sway") return swayWindow();
   throw new Error(`no window query under ${COMPOSITOR ?? "this display"}`);
+}
+
+// The whole output as the compositor shows it: { width, height, at(x, y) → [r, g, b] }.
+export async function outputPicture() {
+  if (COMPOSITOR !== "sway") throw new Error(`no output picture under ${COMPOSITOR ?? "this display"}`);
+  const { stdout } = await run("grim", ["-t", "ppm", "-"], {
+    timeout: 15000,
+    encoding: "buffer",
+    maxBuffer: 64 << 20,
+  });
+  // Binary PPM: "P6\n<width> <height>\n255\n", then packed RGB.
+  const header = stdout.subarray(0, 64).toString("latin1").match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
+  if (!header) throw new Error("grim did not write a binary PPM");
+  const [whole, width, height] = [header[0], Number(header[1]), Number(header[2])];
+  const rgb = stdout.subarray(whole.length);
+  return {
+    width,
+    height,
+    at: (x, y) => [...rgb.subarray((y * width + x) * 3, (y * width + x) * 3 + 3)],
+  };
 }
