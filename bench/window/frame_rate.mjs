@@ -1,9 +1,9 @@
 // Frames per second as page script sees them: requestAnimationFrame callbacks counted over
 // a span, through a WebDriver session (tests/harness/launcher.mjs). The counter starts in
 // one script and is read in another, so a player's action can run in between.
+import { sleep } from "../../tests/harness/wait.mjs";
 import { round } from "./stats.mjs";
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 export async function startFrames(session, spanMs) {
   await session.script(

@@ -40,6 +40,7 @@ import { launchStateText } from "../../ui/bench/launch-state-text.mjs";
 import { frameRate } from "./frame_rate.mjs";
 import { drawnShare, Framebuffer, likeness, png } from "../../tests/harness/framebuffer.mjs";
 import { descendantsOf, treeMemory } from "../../tests/harness/process_tree.mjs";
+import { sleep } from "../../tests/harness/wait.mjs";
 import { median, percentile, ratioRange95, round } from "./stats.mjs";
 
 const { values: options } = parseArgs({
@@ -70,7 +71,6 @@ const HANGING = 256;
 // many and each batch's mean counts as one sample.
 const BATCH = 10;
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const nowNs = () => process.hrtime.bigint();
 
 // --- the loopback service -------------------------------------------------------------

@@ -9,7 +9,7 @@ import { readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { promisify } from "node:util";
 
-import { until } from "./launcher.mjs";
+import { until } from "./wait.mjs";
 
 const run = promisify(execFile);
 const APP_ID = "com.tarnwick.Launcher";

@@ -4,7 +4,7 @@
 import { spawn } from "node:child_process";
 import path from "node:path";
 
-import { until } from "./launcher.mjs";
+import { until } from "./wait.mjs";
 
 export const DEVSERVICE = process.env.TARNWICK_DEVSERVICE;
 if (!DEVSERVICE) throw new Error("TARNWICK_DEVSERVICE must name the development service executable");

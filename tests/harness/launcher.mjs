@@ -7,13 +7,14 @@ import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 
+import { sleep, until } from "./wait.mjs";
+
+// The waits, for the suites that start launchers.
+export { sleep, until };
+
 const REQUEST_TIMEOUT_MS = 20000;
 export const LAUNCHER = process.env.TARNWICK_LAUNCHER;
 if (!LAUNCHER) throw new Error("TARNWICK_LAUNCHER must name the launcher executable");
-
-export function sleep(ms) {
-  return new Promise((resolve) => setTimeout(resolve, ms));
-}
 
 async function freePort() {
   const server = net.createServer();
@@ -21,17 +22,6 @@ async function freePort() {
   const { port } = /** @type {import("node:net").AddressInfo} */ (server.address());
   await new Promise((resolve) => server.close(resolve));
   return port;
-}
-
-// Resolves when `check()` returns a truthy value; rejects after `timeoutMs`.
-export async function until(check, what, timeoutMs = 20000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(50);
-  }
 }
 
 // Removes a folder a launcher used. The web view's helper processes can still be writing

@@ -7,7 +7,7 @@ import { createRequire } from "node:module";
 import path from "node:path";
 
 import { Framebuffer, png as encodePng } from "./framebuffer.mjs";
-import { until } from "./launcher.mjs";
+import { until } from "./wait.mjs";
 
 // A loaded machine can take seconds for one screen change; nothing here waits that long
 // unless something is wrong.
