@@ -41,7 +41,7 @@ struct Setup {
     // A short answer, as early in a launch: the transport is measured, not the body.
     peer.answer("/runtime/launch/state", tarnwick::bench::launch_state_text(4));
     auto built = tarnwick::make_login_api_state(peer.base_url(), 10000);
-    state = std::move(std::get<std::unique_ptr<LoginApiState>>(built));
+    state = std::move(*built);
   }
 };
 

@@ -32,8 +32,8 @@ HttpResult answer_with(std::string body) {
 // The alternative to the launcher's decoder: a tree built and dumped again.
 Outcome parse_and_dump(std::string_view body) {
   auto parsed = tarnwick::parse_json_bounded(tarnwick::trim_json_blanks(body));
-  if (auto* fault = std::get_if<std::string>(&parsed)) return Outcome::error(*fault);
-  return Outcome::value(tarnwick::dump_compact(std::get<tarnwick::Json>(parsed)));
+  if (!parsed) return Outcome::error(parsed.error());
+  return Outcome::value(tarnwick::dump_compact(*parsed));
 }
 
 void run_poll(benchmark::State& bench, const tarnwick::BodyDecoder& decode) {

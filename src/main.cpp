@@ -33,9 +33,9 @@ int main() {
   using namespace tarnwick;
   const Settings settings = read_settings(process_env);
   auto built = make_login_api_state(settings.base_url, settings.timeout_ms);
-  if (auto* error = std::get_if<std::string>(&built)) fatal(state_failure_message(*error));
+  if (!built) fatal(state_failure_message(built.error()));
   // Shared with every command and the exit work until the process ends.
-  LoginApiState& state = *std::get<std::unique_ptr<LoginApiState>>(built).release();
+  LoginApiState& state = *built->release();
   static ExitGuard exit_started;
 
   if (auto error = init_gtk()) fatal(toolkit_failure_message(*error));

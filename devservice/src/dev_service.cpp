@@ -97,13 +97,13 @@ Result<int> DevService::bind(const std::string& host, int port) {
   int bound = port;
   if (port == 0) {
     bound = server_.bind_to_any_port(host);
-    if (bound < 0) return Result<int>::fail("cannot listen on " + host + ": no free port");
+    if (bound < 0) return Error{"cannot listen on " + host + ": no free port"};
   } else if (!server_.bind_to_port(host, port)) {
-    return Result<int>::fail("cannot listen on " + host + ":" + std::to_string(port) +
-                             " (address in use or not available)");
+    return Error{"cannot listen on " + host + ":" + std::to_string(port) +
+                 " (address in use or not available)"};
   }
   bound_authority_ = host + ":" + std::to_string(bound);
-  return Result<int>::ok(bound);
+  return bound;
 }
 
 void DevService::run() {

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "clock.h"
+#include "core/result.h"
 #include "launch_timeline.h"
 #include "request_journal.h"
-#include "result.h"
 #include "state_files.h"
 #include "world.h"
 

@@ -120,18 +120,18 @@ Result<Options> parse_options(const std::vector<std::string>& args) {
     for (const auto& [option, set] : value_options()) {
       if (option == name) setter = &set;
     }
-    if (!setter) return Result<Options>::fail("unknown option '" + arg + "'");
+    if (!setter) return Error{"unknown option '" + arg + "'"};
     std::string value;
     if (eq != std::string::npos) {
       value = arg.substr(eq + 1);
     } else if (i + 1 < args.size()) {
       value = args[++i];
     } else {
-      return Result<Options>::fail(name + " needs a value");
+      return Error{name + " needs a value"};
     }
-    if (auto error = (*setter)(options, value)) return Result<Options>::fail(*error);
+    if (auto error = (*setter)(options, value)) return Error{*error};
   }
-  return Result<Options>::ok(options);
+  return options;
 }
 
 std::optional<std::filesystem::path> default_state_dir(const char* xdg_state_home,

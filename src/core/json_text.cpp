@@ -191,12 +191,12 @@ std::string minify_json(std::string_view document) {
   return compact;
 }
 
-std::variant<Json, std::string> parse_json_bounded(std::string_view text, std::size_t max_depth) {
-  if (auto error = check_json_document(text, max_depth)) return *std::move(error);
+Result<Json> parse_json_bounded(std::string_view text, std::size_t max_depth) {
+  if (auto error = check_json_document(text, max_depth)) return Error{*std::move(error)};
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const std::exception& ex) {
-    return without_exception_tag(ex.what());
+    return Error{without_exception_tag(ex.what())};
   }
 }
 

@@ -10,7 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
+
+#include "core/result.h"
 
 namespace tarnwick {
 
@@ -48,8 +49,7 @@ std::optional<std::string_view> object_member_text(std::string_view document,
 std::optional<std::string> json_string_value(std::string_view literal);
 
 // Parses one document nested at most `max_depth` levels. Returns the tree or a description.
-std::variant<Json, std::string> parse_json_bounded(std::string_view text,
-                                                   std::size_t max_depth = kMaxTreeDepth);
+Result<Json> parse_json_bounded(std::string_view text, std::size_t max_depth = kMaxTreeDepth);
 
 // Compact encoding; invalid UTF-8 in strings is replaced, never thrown on.
 std::string dump_compact(const Json& value);

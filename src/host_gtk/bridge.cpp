@@ -47,10 +47,10 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   char* text = jsc_value_to_string(message);
   auto decoded = decode_bridge_message(text);
   g_free(text);
-  if (auto* error = std::get_if<std::string>(&decoded)) {
-    answer(Outcome::error(*error));
+  if (!decoded) {
+    answer(Outcome::error(decoded.error()));
   } else {
-    bridge->handler(std::move(std::get<BridgeCall>(decoded)), std::move(answer));
+    bridge->handler(std::move(*decoded), std::move(answer));
   }
   return TRUE;
 }

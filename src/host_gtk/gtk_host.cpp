@@ -359,11 +359,11 @@ class GtkHost final : public Host {
     const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
     const Caller caller{app_config::kMainWindow.label, uri ? uri : "", config_.dev_server_is_app};
     auto route = route_command(call.name, caller);
-    if (auto* rejected = std::get_if<Rejected>(&route)) {
-      reply(Outcome::error(rejected->text));
+    if (!route) {
+      reply(Outcome::error(route.error()));
       return;
     }
-    const CommandRow& command = *std::get<const CommandRow*>(route);
+    const CommandRow& command = **route;
     switch (command.target) {
       case CommandTarget::kBridge:
         dispatch(state_, call.name, call.args, std::move(reply));
@@ -376,10 +376,10 @@ class GtkHost final : public Host {
         return;
       case CommandTarget::kOpener: {
         auto request = decode_open_url(call.args.object);
-        if (auto* error = std::get_if<std::string>(&request)) {
-          reply(Outcome::error(*error));
+        if (!request) {
+          reply(Outcome::error(request.error()));
         } else {
-          open_url(std::get<OpenUrlRequest>(request), std::move(reply));
+          open_url(*request, std::move(reply));
         }
         return;
       }

@@ -6,15 +6,15 @@
 
 namespace tarnwick {
 
-std::variant<BridgeCall, std::string> decode_bridge_message(std::string_view message) {
+Result<BridgeCall> decode_bridge_message(std::string_view message) {
   auto read = read_call_message(message);
   if (auto* fault = std::get_if<MessageFault>(&read)) {
-    return std::string(fault->kind == MessageFault::Kind::kNotJson
-                           ? "invalid bridge message: not JSON"
-                           : "invalid bridge message: not an object");
+    return Error{fault->kind == MessageFault::Kind::kNotJson
+                     ? "invalid bridge message: not JSON"
+                     : "invalid bridge message: not an object"};
   }
   auto& call = std::get<CallMessage>(read);
-  if (!call.command) return std::string("invalid bridge message: cmd must be text");
+  if (!call.command) return Error{"invalid bridge message: cmd must be text"};
   return BridgeCall{std::move(*call.command), std::move(call.args)};
 }
 

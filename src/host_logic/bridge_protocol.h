@@ -6,10 +6,10 @@
 
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "core/call_message.h"
 #include "core/outcome.h"
+#include "core/result.h"
 
 namespace tarnwick {
 
@@ -22,7 +22,7 @@ struct BridgeCall {
 // The call, or "invalid bridge message: " + description, from one pass over the message
 // (core/call_message). Arguments that are missing, null or not an object count as the
 // empty object, so a command without input ignores them.
-std::variant<BridgeCall, std::string> decode_bridge_message(std::string_view message);
+Result<BridgeCall> decode_bridge_message(std::string_view message);
 
 // The envelope for `outcome`. Error texts that are not valid UTF-8 get U+FFFD for the
 // broken bytes.

@@ -2,6 +2,7 @@
 #include "host_logic/command_route.h"
 
 #include <algorithm>
+#include <string>
 
 #include "app_config.h"
 #include "host_logic/origin.h"
@@ -23,19 +24,19 @@ bool is_granted_elsewhere(std::string_view name) {
          app_config::granted_unoffered_commands().end();
 }
 
-Rejected not_allowed(std::string_view name) {
-  return Rejected{"Command " + std::string(name) + " not allowed by ACL"};
+Error not_allowed(std::string_view name) {
+  return Error{"Command " + std::string(name) + " not allowed by ACL"};
 }
 
 }  // namespace
 
-Route route_command(std::string_view name, const Caller& caller) {
+Result<const CommandRow*> route_command(std::string_view name, const Caller& caller) {
   const CommandRow* command = find_command(name);
   if (command == nullptr) {
     // A granted facility this host does not offer is unknown to the application page only.
     if (name.starts_with(kFacilityPrefix) && !(is_granted_elsewhere(name) && is_app_page(caller)))
       return not_allowed(name);
-    return Rejected{"Command " + std::string(name) + " not found"};
+    return Error{"Command " + std::string(name) + " not found"};
   }
   if (command->caller == CallerRule::kAppPage && !is_app_page(caller)) return not_allowed(name);
   return command;

@@ -4,9 +4,9 @@
 // that the table does not hold are refused unless granted (app_config.h).
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <variant>
+
+#include "core/result.h"
 
 namespace tarnwick {
 
@@ -19,18 +19,12 @@ struct Caller {
   bool dev_server_is_app = false;
 };
 
-struct Rejected {
-  std::string text;
-  bool operator==(const Rejected&) const = default;
-};
-
-using Route = std::variant<const CommandRow*, Rejected>;
-
-// The row named `name` when `caller` may call it. Otherwise, before anything runs:
+// The row named `name` when `caller` may call it. Otherwise the rejection the page
+// receives, before anything runs:
 //   "Command <name> not allowed by ACL" for a row of the application page (CallerRule::
 //     kAppPage) sent from elsewhere, and for a facility name not granted to the
 //     application page or sent from elsewhere;
 //   "Command <name> not found" for any other name outside the table.
-Route route_command(std::string_view name, const Caller& caller);
+Result<const CommandRow*> route_command(std::string_view name, const Caller& caller);
 
 }  // namespace tarnwick

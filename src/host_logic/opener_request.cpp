@@ -32,20 +32,20 @@ bool is_opener_program(std::string_view program) {
          app_config::opener_programs().end();
 }
 
-std::variant<OpenUrlRequest, std::string> decode_open_url(const Json& args) {
-  if (!args.is_object()) return std::string("invalid opener arguments: expected an object");
+Result<OpenUrlRequest> decode_open_url(const Json& args) {
+  if (!args.is_object()) return Error{"invalid opener arguments: expected an object"};
   const auto url = args.find("url");
   if (url == args.end() || !url->is_string()) {
-    return std::string("invalid opener arguments: url must be text");
+    return Error{"invalid opener arguments: url must be text"};
   }
   OpenUrlRequest request{url->get<std::string>(), std::nullopt};
-  if (!url_in_opener_scope(request.url)) return "Not allowed to open url " + request.url;
+  if (!url_in_opener_scope(request.url)) return Error{"Not allowed to open url " + request.url};
 
   if (const auto with = args.find("with"); with != args.end() && !with->is_null()) {
-    if (!with->is_string()) return std::string("invalid opener arguments: with must be text");
+    if (!with->is_string()) return Error{"invalid opener arguments: with must be text"};
     std::string program = with->get<std::string>();
     if (!is_opener_program(program)) {
-      return "Not allowed to open url " + request.url + " with " + program;
+      return Error{"Not allowed to open url " + request.url + " with " + program};
     }
     request.program = std::move(program);
   }

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "core/json_text.h"
+#include "core/result.h"
 
 namespace tarnwick {
 
@@ -29,6 +29,6 @@ bool is_opener_program(std::string_view program);
 // Decodes {"url": text, "with": optional text} and applies the limits. Returns the request,
 // or the rejection text: "Not allowed to open url <url>" for an address out of scope,
 // "Not allowed to open url <url> with <program>" for a program not in the list.
-std::variant<OpenUrlRequest, std::string> decode_open_url(const Json& args);
+Result<OpenUrlRequest> decode_open_url(const Json& args);
 
 }  // namespace tarnwick

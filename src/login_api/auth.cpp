@@ -53,8 +53,8 @@ Outcome decode_auth_methods(std::string_view body) {
   const std::string_view document = trim_json_blanks(body);
   if (document.empty()) return Outcome::error("the response body is empty");
   auto parsed = parse_json_bounded(document, kMaxTreeDepth);
-  if (auto* fault = std::get_if<std::string>(&parsed)) return Outcome::error(*fault);
-  const Json& answer = std::get<Json>(parsed);
+  if (!parsed) return Outcome::error(parsed.error());
+  const Json& answer = *parsed;
   if (!answer.is_array()) {
     return Outcome::error("invalid type: " + describe_json_value(answer) +
                           ", expected a sequence of methods");

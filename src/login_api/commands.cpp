@@ -191,17 +191,17 @@ void run_row(LoginApiState& state, const CommandRow& command, const CommandArgs&
     return;
   }
   auto decoded = decode_payload(command.name, *command.payload, args);
-  if (auto* error = std::get_if<std::string>(&decoded)) {
+  if (!decoded) {
     // A command without input ignores its arguments; one that does not fit the record
     // only leaves it without input.
     if (command.payload_optional) {
       command.run(state, command, Payload(), std::move(reply));
     } else {
-      reply(Outcome::error(std::move(*error)));
+      reply(Outcome::error(decoded.error()));
     }
     return;
   }
-  command.run(state, command, std::get<Payload>(decoded), std::move(reply));
+  command.run(state, command, *decoded, std::move(reply));
 }
 
 // "/servers/by-uuid/{serverUuid}": the path as the description shows it.

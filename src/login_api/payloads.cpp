@@ -7,13 +7,13 @@
 namespace tarnwick {
 namespace {
 
-std::string missing_payload(std::string_view command) {
-  return "command " + std::string(command) + " missing required key payload";
+Error missing_payload(std::string_view command) {
+  return Error{"command " + std::string(command) + " missing required key payload"};
 }
 
-std::string invalid_payload(std::string_view command, std::string_view description) {
-  return "invalid args `payload` for command `" + std::string(command) +
-         "`: " + std::string(description);
+Error invalid_payload(std::string_view command, std::string_view description) {
+  return Error{"invalid args `payload` for command `" + std::string(command) +
+               "`: " + std::string(description)};
 }
 
 bool has_type(const Json& value, MemberType type) {
@@ -89,8 +89,8 @@ std::string Payload::compact(const PayloadMember& member) const {
   return value == nullptr ? std::string("null") : dump_compact(*value);
 }
 
-std::variant<Payload, std::string> decode_payload(std::string_view command, PayloadShape shape,
-                                                  const CommandArgs& args) {
+Result<Payload> decode_payload(std::string_view command, PayloadShape shape,
+                               const CommandArgs& args) {
   if (args.too_deep) {
     return invalid_payload(command,
                            "nesting deeper than " + std::to_string(kMaxTreeDepth) + " levels");

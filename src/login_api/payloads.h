@@ -12,9 +12,9 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "core/call_message.h"
+#include "core/result.h"
 
 namespace tarnwick {
 
@@ -85,8 +85,8 @@ class Payload {
 
 // Checks the `payload` member of `args` against `shape` for command `command`. Returns
 // the payload, or the error text.
-std::variant<Payload, std::string> decode_payload(std::string_view command, PayloadShape shape,
-                                                  const CommandArgs& args);
+Result<Payload> decode_payload(std::string_view command, PayloadShape shape,
+                               const CommandArgs& args);
 
 // "text", "boolean" or "any": the member types as the command table's description names them.
 std::string_view member_type_name(MemberType type);

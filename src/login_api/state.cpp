@@ -18,21 +18,18 @@ std::string strip_trailing_slashes(std::string base_url) {
   return base_url;
 }
 
-std::variant<std::unique_ptr<LoginApiState>, std::string> make_login_api_state(
-    std::string base_url, std::uint64_t timeout_ms) {
+Result<std::unique_ptr<LoginApiState>> make_login_api_state(std::string base_url,
+                                                            std::uint64_t timeout_ms) {
   HttpClientOptions options;
   options.timeout_ms = timeout_ms;
   return make_login_api_state(std::move(base_url), options);
 }
 
-std::variant<std::unique_ptr<LoginApiState>, std::string> make_login_api_state(
-    std::string base_url, HttpClientOptions options) {
+Result<std::unique_ptr<LoginApiState>> make_login_api_state(std::string base_url,
+                                                            HttpClientOptions options) {
   auto client = HttpClient::create(options);
-  if (auto* error = std::get_if<std::string>(&client)) {
-    return std::string(kBuildClientFailed) + *error;
-  }
-  return std::make_unique<LoginApiState>(std::move(base_url),
-                                         std::move(std::get<std::unique_ptr<HttpClient>>(client)));
+  if (!client) return Error{std::string(kBuildClientFailed) + client.error()};
+  return std::make_unique<LoginApiState>(std::move(base_url), std::move(*client));
 }
 
 }  // namespace tarnwick

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "core/flag_cell.h"
+#include "core/result.h"
 #include "login_api/launch_log.h"
 #include "runtime/http_client.h"
 
@@ -54,11 +54,11 @@ std::string strip_trailing_slashes(std::string base_url);
 // Builds the state (the constructor is spelled `new` elsewhere, a keyword here). Returns it,
 // or "failed to build rest client: " + description. Trailing "/" characters of `base_url`
 // are removed; nothing else is checked. Every time-out is accepted, 0 included.
-std::variant<std::unique_ptr<LoginApiState>, std::string> make_login_api_state(
-    std::string base_url, std::uint64_t timeout_ms);
+Result<std::unique_ptr<LoginApiState>> make_login_api_state(std::string base_url,
+                                                            std::uint64_t timeout_ms);
 
 // As above with every client option given (tests use a small body limit).
-std::variant<std::unique_ptr<LoginApiState>, std::string> make_login_api_state(
-    std::string base_url, HttpClientOptions options);
+Result<std::unique_ptr<LoginApiState>> make_login_api_state(std::string base_url,
+                                                            HttpClientOptions options);
 
 }  // namespace tarnwick

@@ -281,20 +281,19 @@ struct HttpClient::Impl {
   }
 };
 
-std::variant<std::unique_ptr<HttpClient>, std::string> HttpClient::create(
-    HttpClientOptions options) {
+Result<std::unique_ptr<HttpClient>> HttpClient::create(HttpClientOptions options) {
   static const CURLcode global_init = curl_global_init(CURL_GLOBAL_DEFAULT);
   if (global_init != CURLE_OK) {
-    return std::string("could not initialise libcurl: ") + curl_easy_strerror(global_init);
+    return Error{std::string("could not initialise libcurl: ") + curl_easy_strerror(global_init)};
   }
   auto impl = std::make_unique<Impl>();
   impl->options = options;
   impl->multi = curl_multi_init();
-  if (impl->multi == nullptr) return std::string("could not create the libcurl multi handle");
+  if (impl->multi == nullptr) return Error{"could not create the libcurl multi handle"};
   try {
     impl->io_thread = std::thread([raw = impl.get()] { raw->run(); });
   } catch (const std::exception& ex) {
-    return std::string("could not start the I/O thread: ") + ex.what();
+    return Error{std::string("could not start the I/O thread: ") + ex.what()};
   }
   return std::unique_ptr<HttpClient>(new HttpClient(std::move(impl)));
 }

@@ -15,7 +15,8 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
+
+#include "core/result.h"
 
 namespace tarnwick {
 
@@ -57,7 +58,7 @@ struct HttpClientOptions {
 class HttpClient {
  public:
   // Starts the I/O thread. Returns the client or a description of what failed.
-  static std::variant<std::unique_ptr<HttpClient>, std::string> create(HttpClientOptions options);
+  static Result<std::unique_ptr<HttpClient>> create(HttpClientOptions options);
 
   // Fails every request still queued or in flight (description "the client was shut
   // down", no head), then stops the I/O thread. REQUIRES: not called on the I/O thread.

@@ -32,8 +32,8 @@ tarnwick::LoginApiState& shared_state() {
   // input costs one hop to the I/O thread and no more.
   static std::unique_ptr<tarnwick::LoginApiState> state = [] {
     auto made = tarnwick::make_login_api_state("http://127.0.0.1:9/api", 0);
-    FUZZ_CHECK(std::holds_alternative<std::unique_ptr<tarnwick::LoginApiState>>(made));
-    return std::move(std::get<std::unique_ptr<tarnwick::LoginApiState>>(made));
+    FUZZ_CHECK(made.has_value());
+    return std::move(*made);
   }();
   return *state;
 }
@@ -81,41 +81,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view message(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   auto decoded = tarnwick::decode_bridge_message(message);
-  if (auto* error = std::get_if<std::string>(&decoded)) {
-    FUZZ_CHECK(error->rfind("invalid bridge message: ", 0) == 0);
-    check_envelope(Outcome::error(*error));
+  if (!decoded) {
+    FUZZ_CHECK(decoded.error().rfind("invalid bridge message: ", 0) == 0);
+    check_envelope(Outcome::error(decoded.error()));
     return 0;
   }
   // A decoded message was one JSON document from its first byte to its last.
   FUZZ_CHECK(tarnwick::check_json_document(message) == std::nullopt);
-  const auto& call = std::get<tarnwick::BridgeCall>(decoded);
+  const auto& call = *decoded;
   // The arguments are an object tree within the bound, or marked as too deep with none.
   FUZZ_CHECK(call.args.object.is_object());
   FUZZ_CHECK(!call.args.too_deep || call.args.object.empty());
 
   auto routed = tarnwick::route_command(call.name, caller);
   const tarnwick::CommandRow* row = tarnwick::find_command(call.name);
-  if (auto* rejected = std::get_if<tarnwick::Rejected>(&routed)) {
-    if (rejected->text == "Command " + call.name + " not found") {
+  if (!routed) {
+    if (routed.error() == "Command " + call.name + " not found") {
       FUZZ_CHECK(row == nullptr);
     } else {
       // Refused by the access policy: a host facility, or a row of the application page
       // sent from elsewhere.
-      FUZZ_CHECK(rejected->text == "Command " + call.name + " not allowed by ACL");
+      FUZZ_CHECK(routed.error() == "Command " + call.name + " not allowed by ACL");
       FUZZ_CHECK(row == nullptr ? call.name.rfind("plugin:", 0) == 0
                                 : !from_app && row->caller == tarnwick::CallerRule::kAppPage);
     }
-    check_envelope(Outcome::error(rejected->text));
+    check_envelope(Outcome::error(routed.error()));
     return 0;
   }
-  const tarnwick::CommandRow& command = *std::get<const tarnwick::CommandRow*>(routed);
+  const tarnwick::CommandRow& command = **routed;
   FUZZ_CHECK(&command == row);
   // Nothing outside the application page reaches a row kept for it.
   FUZZ_CHECK(from_app || command.caller == tarnwick::CallerRule::kAnyPage);
   switch (command.target) {
     case tarnwick::CommandTarget::kOpener: {
-      auto open = tarnwick::decode_open_url(call.args.object);
-      if (auto* request = std::get_if<tarnwick::OpenUrlRequest>(&open)) {
+      if (const auto request = tarnwick::decode_open_url(call.args.object)) {
         FUZZ_CHECK(tarnwick::url_in_opener_scope(request->url));
         const std::string_view url = request->url;
         FUZZ_CHECK(url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0 ||

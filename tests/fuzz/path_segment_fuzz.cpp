@@ -27,8 +27,8 @@ bool upper_hex(char c) {
 tarnwick::LoginApiState& shared_state() {
   static std::unique_ptr<tarnwick::LoginApiState> state = [] {
     auto made = tarnwick::make_login_api_state("http://127.0.0.1:9/api/", 1000);
-    FUZZ_CHECK(std::holds_alternative<std::unique_ptr<tarnwick::LoginApiState>>(made));
-    return std::move(std::get<std::unique_ptr<tarnwick::LoginApiState>>(made));
+    FUZZ_CHECK(made.has_value());
+    return std::move(*made);
   }();
   return *state;
 }

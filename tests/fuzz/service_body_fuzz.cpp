@@ -25,9 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(tarnwick::check_json_document(any.json()) == std::nullopt);
     const auto before = tarnwick::parse_json_bounded(trimmed);
     const auto after = tarnwick::parse_json_bounded(any.json());
-    FUZZ_CHECK(before.index() == after.index());
-    if (before.index() == 0) {
-      FUZZ_CHECK(std::get<0>(before) == std::get<0>(after));
+    FUZZ_CHECK(before.has_value() == after.has_value());
+    if (before) {
+      FUZZ_CHECK(*before == *after);
     }
   } else {
     FUZZ_CHECK(!any.error_text().empty());

@@ -52,11 +52,11 @@ Outcome run_command(LoginApiState& state, std::string_view name, std::string_vie
 
 std::unique_ptr<LoginApiState> make_state(std::string base_url, std::uint64_t timeout_ms) {
   auto made = make_login_api_state(std::move(base_url), timeout_ms);
-  if (auto* error = std::get_if<std::string>(&made)) {
-    std::fprintf(stderr, "cannot build the state: %s\n", error->c_str());
+  if (!made) {
+    std::fprintf(stderr, "cannot build the state: %s\n", made.error().c_str());
     std::abort();
   }
-  return std::move(std::get<std::unique_ptr<LoginApiState>>(made));
+  return std::move(*made);
 }
 
 bool RecordingHost::post_to_ui(std::function<void()> task) {

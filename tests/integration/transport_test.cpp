@@ -167,7 +167,8 @@ TEST(Transport, OversizedBodiesAreCutOffAsPayloadErrors) {
   HttpClientOptions options;
   options.max_body_bytes = 1024;
   auto made = make_login_api_state(peer.base_url(), options);
-  auto& state = *std::get<std::unique_ptr<LoginApiState>>(made);
+  ASSERT_TRUE(made.has_value());
+  auto& state = **made;
   EXPECT_EQ(run_command(state, "login_fetch_servers", "{}"),
             Outcome::error("invalid servers payload: error reading the response body: the "
                            "response body is larger than 1024 bytes"));

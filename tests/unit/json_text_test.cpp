@@ -48,7 +48,8 @@ TEST(JsonText, NestingIsUnboundedUnlessALimitIsGiven) {
   const std::string at_limit = std::string(512, '[') + std::string(512, ']');
   EXPECT_FALSE(check_json_document(at_limit, 512).has_value());
   auto parsed = parse_json_bounded(deep);
-  EXPECT_TRUE(std::holds_alternative<std::string>(parsed));
+  ASSERT_FALSE(parsed.has_value());
+  EXPECT_EQ(parsed.error(), "nesting deeper than 512 levels");
 }
 
 TEST(JsonText, TrimRemovesJsonBlanksAndAByteOrderMarkOnly) {

@@ -17,8 +17,7 @@ PayloadShape shape_of(std::string_view command) {
 
 std::string error_of(std::string_view command, std::string_view args) {
   auto decoded = decode_payload(command, shape_of(command), read_command_args(args));
-  if (auto* error = std::get_if<std::string>(&decoded)) return *error;
-  return "<decoded>";
+  return decoded ? "<decoded>" : decoded.error();
 }
 
 // Decodes `args_json` and keeps the tree alive beside the payload that refers to it.
@@ -26,10 +25,10 @@ struct Decoded {
   Decoded(std::string_view command, std::string_view args_json)
       : args(read_command_args(args_json)),
         result(decode_payload(command, shape_of(command), args)) {}
-  bool ok() const { return std::holds_alternative<Payload>(result); }
-  const Payload& payload() const { return std::get<Payload>(result); }
+  bool ok() const { return result.has_value(); }
+  const Payload& payload() const { return *result; }
   CommandArgs args;
-  std::variant<Payload, std::string> result;
+  Result<Payload> result;
 };
 
 TEST(Payloads, ArgumentErrorsHaveTheirExactTexts) {

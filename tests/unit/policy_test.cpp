@@ -8,6 +8,7 @@
 #include "host_logic/opener_request.h"
 #include "host_logic/origin.h"
 #include "login_api/commands.h"
+#include "result_printing.h"
 
 namespace tarnwick {
 namespace {
@@ -52,9 +53,9 @@ struct Routed {
   bool operator==(const Routed&) const = default;
 };
 
-Routed routed(const Route& route) {
-  if (auto* rejected = std::get_if<Rejected>(&route)) return {std::nullopt, rejected->text};
-  return {std::get<const CommandRow*>(route)->target, ""};
+Routed routed(const Result<const CommandRow*>& route) {
+  if (!route) return {std::nullopt, route.error()};
+  return {(*route)->target, ""};
 }
 
 std::ostream& operator<<(std::ostream& out, const Routed& r) {
@@ -144,7 +145,7 @@ TEST(CommandRoute, EveryRowIsRoutedByItsOwnRule) {
   };
   for (const CommandRow& command : command_table()) {
     SCOPED_TRACE(command.name);
-    EXPECT_EQ(std::get<const CommandRow*>(route_command(command.name, kAppPage)), &command);
+    EXPECT_EQ(route_command(command.name, kAppPage), Result<const CommandRow*>(&command));
     for (const Caller& caller : callers) {
       const Routed expected =
           command.caller == CallerRule::kAnyPage ? to(command.target) : refused(command.name);
@@ -164,7 +165,7 @@ TEST(Glob, StarMatchesAnyText) {
   EXPECT_FALSE(glob_match("exact", "exactly"));
 }
 
-using Open = std::variant<OpenUrlRequest, std::string>;
+using Open = Result<OpenUrlRequest>;
 
 TEST(OpenerRequest, ScopeAndPrograms) {
   struct {
@@ -179,26 +180,26 @@ TEST(OpenerRequest, ScopeAndPrograms) {
       {R"j({"url":"tel:+70000000000"})j", OpenUrlRequest{"tel:+70000000000", {}}},
       {R"j({"url":"https://example.com","with":"firefox"})j",
        OpenUrlRequest{"https://example.com", "firefox"}},
-      {R"j({"url":"file:///etc/passwd"})j", "Not allowed to open url file:///etc/passwd"},
-      {R"j({"url":"javascript:alert(1)"})j", "Not allowed to open url javascript:alert(1)"},
+      {R"j({"url":"file:///etc/passwd"})j", Error{"Not allowed to open url file:///etc/passwd"}},
+      {R"j({"url":"javascript:alert(1)"})j", Error{"Not allowed to open url javascript:alert(1)"}},
       {R"j({"url":"data:text/html,<script>x</script>"})j",
-       "Not allowed to open url data:text/html,<script>x</script>"},
-      {R"j({"url":"/home/user/.bashrc"})j", "Not allowed to open url /home/user/.bashrc"},
-      {R"j({"url":"HTTPS://example.com"})j", "Not allowed to open url HTTPS://example.com"},
-      {R"j({"url":"vantr://localhost/"})j", "Not allowed to open url vantr://localhost/"},
-      {R"j({"url":""})j", "Not allowed to open url "},
+       Error{"Not allowed to open url data:text/html,<script>x</script>"}},
+      {R"j({"url":"/home/user/.bashrc"})j", Error{"Not allowed to open url /home/user/.bashrc"}},
+      {R"j({"url":"HTTPS://example.com"})j", Error{"Not allowed to open url HTTPS://example.com"}},
+      {R"j({"url":"vantr://localhost/"})j", Error{"Not allowed to open url vantr://localhost/"}},
+      {R"j({"url":""})j", Error{"Not allowed to open url "}},
       {R"j({"url":"https://example.com","with":"sh"})j",
-       "Not allowed to open url https://example.com with sh"},
+       Error{"Not allowed to open url https://example.com with sh"}},
       {R"j({"url":"https://example.com","with":"/usr/bin/firefox"})j",
-       "Not allowed to open url https://example.com with /usr/bin/firefox"},
+       Error{"Not allowed to open url https://example.com with /usr/bin/firefox"}},
       {R"j({"url":"https://example.com","with":"firefox --new-window"})j",
-       "Not allowed to open url https://example.com with firefox --new-window"},
-      {R"j({"url":"file:///x","with":"sh"})j", "Not allowed to open url file:///x"},
+       Error{"Not allowed to open url https://example.com with firefox --new-window"}},
+      {R"j({"url":"file:///x","with":"sh"})j", Error{"Not allowed to open url file:///x"}},
       {R"j({"url":"https://example.com","with":1})j",
-       "invalid opener arguments: with must be text"},
-      {R"j({"url":42})j", "invalid opener arguments: url must be text"},
-      {R"j({})j", "invalid opener arguments: url must be text"},
-      {R"j([1])j", "invalid opener arguments: expected an object"},
+       Error{"invalid opener arguments: with must be text"}},
+      {R"j({"url":42})j", Error{"invalid opener arguments: url must be text"}},
+      {R"j({})j", Error{"invalid opener arguments: url must be text"}},
+      {R"j([1])j", Error{"invalid opener arguments: expected an object"}},
   };
   for (const auto& row : cases) {
     EXPECT_EQ(decode_open_url(Json::parse(row.args)), row.expected) << row.args;
@@ -220,16 +221,16 @@ TEST(OpenerRequest, ReadsTheArgumentsItsRowDeclares) {
     ASSERT_EQ(member.type, MemberType::kText) << member.name;
     complete[std::string(member.name)] = member.name == "url" ? "https://example.com/" : "firefox";
   }
-  ASSERT_TRUE(std::holds_alternative<OpenUrlRequest>(decode_open_url(complete)));
+  ASSERT_TRUE(decode_open_url(complete).has_value());
   for (const PayloadMember& member : *opener->arguments) {
     SCOPED_TRACE(member.name);
     Json changed = complete;
     changed[std::string(member.name)] = 7;
-    EXPECT_TRUE(std::holds_alternative<std::string>(decode_open_url(changed)));
+    EXPECT_FALSE(decode_open_url(changed).has_value());
     changed[std::string(member.name)] = nullptr;
-    EXPECT_EQ(std::holds_alternative<OpenUrlRequest>(decode_open_url(changed)), !member.required);
+    EXPECT_EQ(decode_open_url(changed).has_value(), !member.required);
     changed.erase(std::string(member.name));
-    EXPECT_EQ(std::holds_alternative<OpenUrlRequest>(decode_open_url(changed)), !member.required);
+    EXPECT_EQ(decode_open_url(changed).has_value(), !member.required);
   }
 }
 

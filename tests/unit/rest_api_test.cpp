@@ -10,8 +10,8 @@ namespace {
 
 std::unique_ptr<LoginApiState> state_at(std::string base_url) {
   auto made = make_login_api_state(std::move(base_url), 1000);
-  EXPECT_TRUE(std::holds_alternative<std::unique_ptr<LoginApiState>>(made));
-  return std::move(std::get<std::unique_ptr<LoginApiState>>(made));
+  EXPECT_TRUE(made.has_value());
+  return std::move(*made);
 }
 
 TEST(LoginApiState, BaseAddressLosesEveryTrailingSlash) {
@@ -48,7 +48,7 @@ TEST(LoginApiState, UrlJoinsPathsWithExactlyTheSlashTheyNeed) {
 TEST(LoginApiState, AcceptsAZeroAndTheLargestTimeout) {
   for (std::uint64_t timeout : {std::uint64_t{0}, std::uint64_t{18446744073709551615ull}}) {
     auto made = make_login_api_state("http://127.0.0.1:1/api", timeout);
-    EXPECT_TRUE(std::holds_alternative<std::unique_ptr<LoginApiState>>(made)) << timeout;
+    EXPECT_TRUE(made.has_value()) << timeout;
   }
 }
 

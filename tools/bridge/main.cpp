@@ -72,11 +72,11 @@ int main(int argc, char** argv) {
   }
   const Settings settings = read_settings(process_env);
   auto made = make_login_api_state(settings.base_url, settings.timeout_ms);
-  if (auto* error = std::get_if<std::string>(&made)) {
-    std::cerr << state_failure_message(*error) << std::endl;
+  if (!made) {
+    std::cerr << state_failure_message(made.error()) << std::endl;
     return 1;
   }
-  auto& state = *std::get<std::unique_ptr<LoginApiState>>(made);
+  auto& state = **made;
 
   AnswerPrinter printer;
   std::string line;
