@@ -73,7 +73,7 @@ Routed unknown(std::string_view name) {
   return {std::nullopt, "Command " + std::string(name) + " not found"};
 }
 
-const Caller kAppPage{"main", "vantr://localhost/", false};
+const Caller kApplicationPage{"main", "vantr://localhost/", false};
 
 TEST(CommandRoute, NamesAndCallersGoWhereTheTableSays) {
   const Caller other_window{"other", "vantr://localhost/", false};
@@ -86,36 +86,37 @@ TEST(CommandRoute, NamesAndCallersGoWhereTheTableSays) {
     Routed routed;
   } const cases[] = {
       // One of each target from the application page.
-      {"login_init", kAppPage, to(CommandTarget::kBridge)},
-      {"login_get_launch_state", kAppPage, to(CommandTarget::kBridge)},
-      {"window_minimize", kAppPage, to(CommandTarget::kWindow)},
-      {"window_close", kAppPage, to(CommandTarget::kWindow)},
-      {"window_start_dragging", kAppPage, to(CommandTarget::kWindow)},
-      {"keyring_load_vault_key", kAppPage, to(CommandTarget::kKeyring)},
-      {"plugin:opener|open_url", kAppPage, to(CommandTarget::kOpener)},
+      {"login_init", kApplicationPage, to(CommandTarget::kBridge)},
+      {"login_get_launch_state", kApplicationPage, to(CommandTarget::kBridge)},
+      {"window_minimize", kApplicationPage, to(CommandTarget::kWindow)},
+      {"window_close", kApplicationPage, to(CommandTarget::kWindow)},
+      {"window_start_dragging", kApplicationPage, to(CommandTarget::kWindow)},
+      {"keyring_load_vault_key", kApplicationPage, to(CommandTarget::kKeyring)},
+      {"plugin:opener|open_url", kApplicationPage, to(CommandTarget::kOpener)},
       {"plugin:opener|open_url",
        {"main", "vantr://localhost/login", false},
        to(CommandTarget::kOpener)},
       {"plugin:opener|open_url", dev_page, to(CommandTarget::kOpener)},
       {"keyring_forget_vault_key", dev_page, to(CommandTarget::kKeyring)},
       // Unknown names, also near misses of the table's.
-      {"no_such_command", kAppPage, unknown("no_such_command")},
-      {"", kAppPage, unknown("")},
-      {"keyring_load_password", kAppPage, unknown("keyring_load_password")},
-      {"KEYRING_LOAD_VAULT_KEY", kAppPage, unknown("KEYRING_LOAD_VAULT_KEY")},
-      {"window_close ", kAppPage, unknown("window_close ")},
+      {"no_such_command", kApplicationPage, unknown("no_such_command")},
+      {"", kApplicationPage, unknown("")},
+      {"keyring_load_password", kApplicationPage, unknown("keyring_load_password")},
+      {"KEYRING_LOAD_VAULT_KEY", kApplicationPage, unknown("KEYRING_LOAD_VAULT_KEY")},
+      {"window_close ", kApplicationPage, unknown("window_close ")},
       {"no_such_command", foreign_page, unknown("no_such_command")},
       // Granted but not offered by this host; refused to anyone else.
-      {"plugin:opener|reveal_item_in_dir", kAppPage, unknown("plugin:opener|reveal_item_in_dir")},
+      {"plugin:opener|reveal_item_in_dir", kApplicationPage,
+       unknown("plugin:opener|reveal_item_in_dir")},
       {"plugin:opener|reveal_item_in_dir", other_window,
        refused("plugin:opener|reveal_item_in_dir")},
       // Facilities outside the grant, the host's own window operations among them.
-      {"plugin:window|minimize", kAppPage, refused("plugin:window|minimize")},
-      {"plugin:window|close", kAppPage, refused("plugin:window|close")},
-      {"plugin:window|start_dragging", kAppPage, refused("plugin:window|start_dragging")},
-      {"plugin:opener|open_path", kAppPage, refused("plugin:opener|open_path")},
-      {"plugin:shell|execute", kAppPage, refused("plugin:shell|execute")},
-      {"plugin:opener|OPEN_URL", kAppPage, refused("plugin:opener|OPEN_URL")},
+      {"plugin:window|minimize", kApplicationPage, refused("plugin:window|minimize")},
+      {"plugin:window|close", kApplicationPage, refused("plugin:window|close")},
+      {"plugin:window|start_dragging", kApplicationPage, refused("plugin:window|start_dragging")},
+      {"plugin:opener|open_path", kApplicationPage, refused("plugin:opener|open_path")},
+      {"plugin:shell|execute", kApplicationPage, refused("plugin:shell|execute")},
+      {"plugin:opener|OPEN_URL", kApplicationPage, refused("plugin:opener|OPEN_URL")},
       // Wrong window, wrong origin.
       {"plugin:opener|open_url", other_window, refused("plugin:opener|open_url")},
       {"plugin:opener|open_url", foreign_page, refused("plugin:opener|open_url")},
@@ -145,7 +146,7 @@ TEST(CommandRoute, EveryRowIsRoutedByItsOwnRule) {
   };
   for (const CommandRow& command : command_table()) {
     SCOPED_TRACE(command.name);
-    EXPECT_EQ(route_command(command.name, kAppPage), Result<const CommandRow*>(&command));
+    EXPECT_EQ(route_command(command.name, kApplicationPage), Result<const CommandRow*>(&command));
     for (const Caller& caller : callers) {
       const Routed expected =
           command.caller == CallerRule::kAnyPage ? to(command.target) : refused(command.name);
