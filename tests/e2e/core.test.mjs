@@ -86,7 +86,10 @@ describe(`the launcher's core on ${display}`, { timeout: 600000 }, () => {
     // The demo user has two profiles: the registry waits for a choice.
     await signIn(player, { login: DEMO.login, password: DEMO.password });
     await player.screen(SCREEN.registry);
+    // The preview's canvas comes once the 3D library's own chunk has loaded, after the
+    // registry is shown.
     const preview = "[data-testid=skin-preview]";
+    await player.find(preview);
     const webgl = await player.script(
       `const canvas = document.querySelector(arguments[0]);
        return Boolean(canvas && (canvas.getContext("webgl2") ?? canvas.getContext("webgl")));`,

@@ -259,13 +259,23 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
       () => player.script("return document.querySelector('.preloader') === null"),
       "the preloader to leave",
     );
-    const methods = await player.script(
+    // The gate draws its form, the method select included, in the same frame as its root;
+    // a gate without the select is a boot that failed (the gate then shows why) or a page
+    // loaded anew, and the check says which.
+    const gate = await player.script(
       `const select = document.querySelector(arguments[0]);
-       return { value: select.value, shown: select.selectedOptions[0].textContent,
-                options: [...select.options].map((option) => option.value) };`,
+       const failure = document.querySelector(".login-gate__form .ops-error");
+       return { failure: failure && failure.textContent,
+                loads: performance.getEntriesByType("navigation").map((entry) => entry.type),
+                methods: select && { value: select.value, shown: select.selectedOptions[0].textContent,
+                                     options: [...select.options].map((option) => option.value) } };`,
       [SELECT.method],
     );
-    assert.deepEqual(methods, { value: "tarnwick", shown: "Тарнвик", options: ["tarnwick", "legacy"] });
+    assert.deepEqual(gate, {
+      failure: null,
+      loads: ["navigate"],
+      methods: { value: "tarnwick", shown: "Тарнвик", options: ["tarnwick", "legacy"] },
+    });
     assert.equal(await player.attribute(SELECT.remember, "aria-checked"), "false");
     assert.deepEqual((await journalSince()).map(endpoint), ["GET /auth/methods"]);
     // The status line has finished typing before the picture.

@@ -13,13 +13,21 @@ const LISTENING = /^tarnwick-devservice: listening on (http:\/\/\S+\/api) /;
 // "POST /api/runtime/shutdown 200 1.3 ms"
 const REQUEST_LINE = /^(GET|POST|DELETE|PUT|PATCH|OPTIONS|HEAD) (\S+) (\d{3}) /;
 
+// The launcher's time-out for one request: longer than a scenario step may run (four
+// minutes), so a request the test holds is never cut short by the launcher. The journey
+// holds the boot's method list while it pictures and audits the boot screen, which on a
+// loaded machine can take as long as the audit's own two minutes of patience; a launcher
+// that gave up first would show the gate with "Сбой инициализации терминала" and no
+// methods, a fault of the test's making.
+export const HELD_REQUEST_TIMEOUT_MS = 600000;
+
 // The launcher's environment against `service`, with its data, cache and settings under
 // `home` (the cache folder must exist). Requests wait long enough that only the program's
 // own decisions, never its time-out, end one the test holds.
 export function launcherEnv(service, home) {
   return {
     LAUNCHER_REST_API_BASE_URL: service.baseUrl,
-    LAUNCHER_REST_API_TIMEOUT_MS: "120000",
+    LAUNCHER_REST_API_TIMEOUT_MS: String(HELD_REQUEST_TIMEOUT_MS),
     XDG_DATA_HOME: path.join(home, "data"),
     XDG_CACHE_HOME: path.join(home, "cache"),
     XDG_CONFIG_HOME: path.join(home, "config"),

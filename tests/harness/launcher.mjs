@@ -131,7 +131,8 @@ export class LauncherSession {
     );
   }
 
-  // The WebDriver answer as JSON: {value: …}.
+  // The WebDriver answer as JSON: {value: …}; `failed` when the driver answered with an
+  // error status.
   /** @returns {Promise<any>} */
   async #raw(method, route, body) {
     const response = await fetch(`http://127.0.0.1:${this.port}${route}`, {
@@ -140,13 +141,17 @@ export class LauncherSession {
       body: body === undefined ? undefined : JSON.stringify(body),
       signal: AbortSignal.timeout(REQUEST_TIMEOUT_MS),
     });
-    return response.json();
+    /** @type {any} */
+    const answer = await response.json();
+    return { ...answer, failed: !response.ok };
   }
 
+  // A driver error comes with an error status; a script's own result may well be an
+  // object with an `error` member (a shown failure text) and is returned as it is.
   async command(method, route, body) {
     const answer = await this.#raw(method, `/session/${this.id}${route}`, body);
-    if (answer?.value?.error) {
-      throw new Error(`${answer.value.error}: ${answer.value.message}`);
+    if (answer.failed) {
+      throw new Error(`${answer.value?.error}: ${answer.value?.message}`);
     }
     return answer.value;
   }
