@@ -45,6 +45,27 @@ describe("AppRoot", () => {
     expect(calls.filter((call) => call.cmd === "login_get_methods")).toHaveLength(1);
   });
 
+  test("the gate comes with its method select in the same change of the page, never after it", async () => {
+    const methods = [...METHODS, { name: "alt", displayName: "Запасной", visible: true }];
+    installScriptedBridge({ login_get_methods: ok(methods) });
+    // Every state of the page the window scenarios could read: one per batch of changes.
+    const seen: { gate: boolean; select: boolean }[] = [];
+    const watch = new MutationObserver(() =>
+      seen.push({ gate: document.querySelector(".login-gate") !== null, select: document.querySelector("select#auth-method") !== null }),
+    );
+    watch.observe(document.body, { childList: true, subtree: true });
+    try {
+      render(<AppRoot />);
+      await waitFor(() => expect(caption()).toBe("Пропускной терминал"));
+      await screen.findByRole("combobox", { name: "Метод авторизации" });
+    } finally {
+      watch.disconnect();
+    }
+    const withGate = seen.filter((state) => state.gate);
+    expect(withGate.length).toBeGreaterThan(0);
+    expect(withGate.filter((state) => !state.select)).toEqual([]);
+  });
+
   test("a failed boot shows the failure text on the gate, not in the error notice", async () => {
     installScriptedBridge({ login_init: fail("rest request failed: Couldn't connect to server") });
     render(<AppRoot />);
