@@ -2,10 +2,20 @@ import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 
 import { readBuildSettings } from "./build-settings.ts";
+import SCREEN_NAMES from "./model/screen-table.json";
+
+// Of the screen table's names the page shows only the captions; the components, classes
+// and e2e keys are for the tests, so they stay out of the first script.
+const SCREEN_CAPTIONS = Object.fromEntries(
+  Object.entries(SCREEN_NAMES).flatMap(([screen, names]) => ("caption" in names ? [[screen, names.caption]] : [])),
+);
 
 export default defineConfig({
   plugins: [react()],
-  define: { __TARNWICK_SETTINGS__: JSON.stringify(readBuildSettings()) },
+  define: {
+    __TARNWICK_SETTINGS__: JSON.stringify(readBuildSettings()),
+    __SCREEN_CAPTIONS__: JSON.stringify(SCREEN_CAPTIONS),
+  },
   server: { host: "127.0.0.1", port: 1420, strictPort: true },
   build: {
     outDir: "dist",

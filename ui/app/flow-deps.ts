@@ -5,12 +5,7 @@ import type { Commands } from "../ipc/commands";
 import type { ProfileEntry } from "../model/records";
 import type { RootGuards, RootPort } from "../model/root-state";
 import { readLastProfile, writeLastProfile } from "../storage/last-profile";
-import {
-  clearRememberState,
-  loadRememberState,
-  saveRememberState,
-  type RememberState,
-} from "../storage/remember-state";
+import type { RememberState } from "../storage/remember-state";
 
 export type RememberStore = {
   load(): Promise<RememberState>;
@@ -33,10 +28,20 @@ export type FlowDeps = {
   loadSectors(port: RootPort, api: Commands): Promise<void>;
 };
 
+// The sealed password's code (its records, WebCrypto, the keyring's vault key) is a chunk
+// of its own, asked for by the boot's first read of the remembered credentials: the gate
+// is drawn without it. One pending import, so saves and clears run in the order asked.
+let rememberModule: Promise<typeof import("../storage/remember-state")> | null = null;
+const remembering = () => (rememberModule ??= import("../storage/remember-state"));
+
+const NOTHING_REMEMBERED: RememberState = { remember: false, login: "", password: "", methodName: "" };
+
 export const browserRememberStore: RememberStore = {
-  load: () => loadRememberState(),
-  save: (state) => saveRememberState(state),
-  clear: () => clearRememberState(),
+  // Like the reading itself, never rejects: a chunk that fails to load reads as nothing
+  // remembered.
+  load: () => remembering().then((module) => module.loadRememberState(), () => ({ ...NOTHING_REMEMBERED })),
+  save: (state) => remembering().then((module) => module.saveRememberState(state)),
+  clear: () => remembering().then((module) => module.clearRememberState()),
 };
 
 export const browserLastProfileStore: LastProfileStore = {

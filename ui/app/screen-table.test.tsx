@@ -7,7 +7,8 @@ import type { ReactElement, ReactNode } from "react";
 import { describe, expect, test } from "vitest";
 
 import { initialRootState, type RootState } from "../model/root-state";
-import { SCREEN_TABLE, type Screen } from "../model/screens";
+import NAMES from "../model/screen-table.json";
+import { SCREEN_TABLE, type Screen, type ScreenNames } from "../model/screens";
 import type { WorkspaceContext } from "../model/workspace-context";
 import { fakeCommands } from "../tests/fake-root";
 import { loadWorkspace, WorkspaceBody, type WorkspaceChunk } from "../workspace/load-workspace";
@@ -16,6 +17,7 @@ import { type AppRootStore, createAppRootStore } from "./app-root-store";
 import { AppRoot, ScreenBody } from "./AppRoot";
 
 const SCREENS = Object.keys(SCREEN_TABLE) as Screen[];
+const names = (screen: Screen): ScreenNames => NAMES[screen];
 const SECTORS = readServerList([
   { uuid: "s1", title: "Север" },
   { uuid: "s2", title: "Юг" },
@@ -61,7 +63,7 @@ async function bodyElement(screen: Screen, store: AppRootStore): Promise<ReactEl
 
 describe("SCREEN_TABLE against the page", () => {
   test.each(SCREENS)("%s", { timeout: 20_000 }, async (screen) => {
-    const row = SCREEN_TABLE[screen];
+    const row = names(screen);
     const store = storeOn(screen);
     const element = await bodyElement(screen, store);
     expect((element.type as { name: string }).name).toBe(row.component);
@@ -76,13 +78,14 @@ describe("SCREEN_TABLE against the page", () => {
       { timeout: 10_000 },
     );
     for (const other of SCREENS.filter((name) => name !== screen)) {
-      expect(body.querySelector(`.${SCREEN_TABLE[other].rootClass}`), other).toBeNull();
+      expect(body.querySelector(`.${names(other).rootClass}`), other).toBeNull();
     }
+    expect(SCREEN_TABLE[screen].caption).toBe(row.caption);
     expect(document.querySelector(".window-frame__caption")?.textContent).toBe(row.caption ?? "Тарнвик");
   });
 
   test("each e2e key and each root class names one screen", () => {
-    const column = (key: "e2eKey" | "rootClass" | "component") => new Set(SCREENS.map((screen) => SCREEN_TABLE[screen][key]));
+    const column = (key: "e2eKey" | "rootClass" | "component") => new Set(SCREENS.map((screen) => names(screen)[key]));
     expect(column("e2eKey").size).toBe(SCREENS.length);
     expect(column("rootClass").size).toBe(SCREENS.length);
     expect(column("component").size).toBe(SCREENS.length);

@@ -2,10 +2,12 @@
 // screen-table.json, the one place that maps them onto each other: its identifier (the
 // key), its title-bar caption, the component that draws its body, the class that marks
 // that body in the document, and the key the window scenarios (tests/harness/screens.mjs)
-// know it by. Here each row adds where its back button and the Escape key lead and which
-// part of the page draws its body. Leaf module: it imports only that table; the root reads
-// it for the frame and the Escape key, the workspace chunk keys its screen bodies by it.
-import NAMES from "./screen-table.json";
+// know it by. Of those names only the captions reach the page's script (the build hands
+// them over as __SCREEN_CAPTIONS__, vite.config.ts); the others are the tests'. Here each
+// row adds where its back button and the Escape key lead and which part of the page draws
+// its body. Leaf module: it imports nothing but the table's type; the root reads it for
+// the frame and the Escape key, the workspace chunk keys its screen bodies by it.
+import type NAMES from "./screen-table.json";
 
 // What the root needs to know to decide a way back.
 export type ScreenView = {
@@ -35,7 +37,7 @@ export type ScreenNames = {
   e2eKey: string;
 };
 
-type Row<S extends string> = ScreenNames & {
+type Row<S extends string> = Pick<ScreenNames, "caption"> & {
   body: BodyPart;
   back(view: ScreenView): Way<S>;
   escape(view: ScreenView): Way<S>;
@@ -90,8 +92,7 @@ export type ScreenWay = Way<Screen>;
 // Typed as rows of its own names, so a way to a screen the table lacks does not compile.
 const table = {} as Record<Screen, Row<Screen>>;
 for (const screen of Object.keys(ways) as Screen[]) {
-  const names: ScreenNames = NAMES[screen];
-  table[screen] = { ...names, ...ways[screen] };
+  table[screen] = { caption: __SCREEN_CAPTIONS__[screen], ...ways[screen] };
 }
 export const SCREEN_TABLE: Readonly<Record<Screen, Row<Screen>>> = table;
 
