@@ -2,7 +2,7 @@ import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 
 import { readBuildSettings } from "./build-settings.ts";
-import SCREEN_NAMES from "./model/screen-table.json";
+import SCREEN_NAMES from "./model/screen-table.json" with { type: "json" };
 
 // Of the screen table's names the page shows only the captions; the components, classes
 // and e2e keys are for the tests, so they stay out of the first script.

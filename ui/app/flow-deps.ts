@@ -5,9 +5,12 @@ import type { Commands } from "../ipc/commands";
 import type { ProfileEntry } from "../model/records";
 import type { RootGuards, RootPort } from "../model/root-state";
 import { readLastProfile, writeLastProfile } from "../storage/last-profile";
+import { storedRememberFlag } from "../storage/local-store";
 import type { RememberState } from "../storage/remember-state";
 
 export type RememberStore = {
+  // Whether remembering is on, answered at once (the boot's first request carries it).
+  remembers(): boolean;
   load(): Promise<RememberState>;
   save(state: RememberState): Promise<void>;
   clear(): Promise<void>;
@@ -37,6 +40,7 @@ const remembering = () => (rememberModule ??= import("../storage/remember-state"
 const NOTHING_REMEMBERED: RememberState = { remember: false, login: "", password: "", methodName: "" };
 
 export const browserRememberStore: RememberStore = {
+  remembers: storedRememberFlag,
   // Like the reading itself, never rejects: a chunk that fails to load reads as nothing
   // remembered.
   load: () => remembering().then((module) => module.loadRememberState(), () => ({ ...NOTHING_REMEMBERED })),

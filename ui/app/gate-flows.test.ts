@@ -73,6 +73,7 @@ function harness(options: {
     api: commands,
     guards: { autoContinuedProfileId: "p-old" },
     remember: {
+      remembers: () => (options.remembered ?? NONE).remember,
       load: async () => ({ ...(options.remembered ?? NONE) }),
       save: async (state) => {
         h.saved.push(state);
@@ -128,6 +129,19 @@ describe("boot sequence", () => {
     ]);
     expect(h.screens).toEqual(["boot", "login"]);
     expect(h.state()).toMatchObject({ methodName: "std", methods: METHODS, error: "", rememberHydrated: true });
+  });
+
+  test("the three calls leave with the stored flag before the remembered credentials are read", async () => {
+    const h = harness({ script: { login_get_methods: ok(METHODS) }, remembered: STORED });
+    let settle!: (state: RememberState) => void;
+    h.deps.remember.load = () => new Promise((resolve) => (settle = resolve));
+    const boot = bootTerminal(h.deps);
+    await vi.waitFor(() => expect(names(h.calls)).toEqual(["login_set_remember", "login_init", "login_get_methods"]));
+    expect(h.calls[0].args).toEqual({ payload: { remember: true } });
+    expect(h.state()).toMatchObject({ remember: true, login: "", rememberHydrated: false });
+    settle({ ...STORED, remember: true });
+    await boot;
+    expect(h.state()).toMatchObject({ login: "Gravik", password: "pw", rememberHydrated: true });
   });
 
   test("a remembered method is kept even when the list does not hold it", async () => {

@@ -114,18 +114,22 @@ export async function tryStoredSignIn(deps: FlowDeps, remembered: RememberState,
 export async function bootTerminal(deps: FlowDeps): Promise<void> {
   const { port, api } = deps;
   port.set({ screen: "boot", error: "" });
-  const remembered = await deps.remember.load();
-  port.set({ remember: remembered.remember });
+  // The stored flag is read at once and the credentials meanwhile: their password waits
+  // for its sealing code to load and may wait for the keyring, and the service need not.
+  const remembers = deps.remember.remembers();
+  const reading = deps.remember.load();
+  port.set({ remember: remembers });
   // The three calls leave together and the native side runs them in the order sent. The
   // page's first render holds the main thread for a few hundred milliseconds; waiting
   // for each answer before sending the next put the service's first request behind it.
   // Only records a flag natively; the boot goes on whatever it answers.
-  const flagged = api.setRemember(remembered.remember).catch(ignore);
+  const flagged = api.setRemember(remembers).catch(ignore);
   const initialized = api.loginInit();
   const methodsAnswer = api.getMethods();
   // Read in turn below; a methods answer after a failed login_init is not read at all.
   initialized.catch(ignore);
   methodsAnswer.catch(ignore);
+  const remembered = await reading;
   await flagged;
   port.set({ login: remembered.login, password: remembered.password, methodName: remembered.methodName });
   port.set({ rememberHydrated: true });

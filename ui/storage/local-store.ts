@@ -19,6 +19,9 @@ export function readStored(key: StorageKey, fallback = ""): string {
   }
 }
 
+// Whether remembering is on, as stored: read at once, without the sealed password.
+export const storedRememberFlag = (): boolean => readStored(StorageKeys.remember) === "true";
+
 // Removes the key for null, undefined or empty text; stores anything else as text.
 export function writeStored(key: StorageKey, value: unknown): void {
   try {

@@ -2,7 +2,7 @@
 // password as a sealed record. Where the desktop keyring answers, the record is version 2,
 // sealed with the keyring's vault key; where it does not, version 1 as before. Switching
 // remembering off removes the record and the keyring's key. Nothing here throws.
-import { StorageKeys, readStored, writeStored } from "./local-store";
+import { StorageKeys, readStored, storedRememberFlag, writeStored } from "./local-store";
 import { pageKeyring, type KeyringVault } from "./keyring-vault";
 import {
   classifyStoredPassword,
@@ -34,7 +34,7 @@ export async function loadRememberState(
   vault: PasswordVault = pageVault,
   keyring: KeyringVault = pageKeyring,
 ): Promise<RememberState> {
-  if (readStored(StorageKeys.remember) !== "true") return { ...emptyRememberState };
+  if (!storedRememberFlag()) return { ...emptyRememberState };
   return {
     remember: true,
     login: readStored(StorageKeys.login),

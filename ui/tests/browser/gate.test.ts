@@ -152,7 +152,9 @@ describe("login gate in the browser", () => {
     await page.reload();
     await registry().waitFor({ state: "attached" });
     expect(await gateCaption().count()).toBe(0);
-    const calls = await bridgeCalls(page);
+    // The service's calls in the order sent; the keyring's (the form's persistence asks it
+    // for the vault key once the remembered credentials are read) interleave with them.
+    const calls = (await bridgeCalls(page)).filter((call) => call.cmd.startsWith("login_"));
     expect(calls.map((call) => call.cmd).slice(0, 6)).toEqual([
       "login_set_remember",
       "login_init",
