@@ -29,8 +29,8 @@ export default defineConfig({
       polyfill: false,
       resolveDependencies: (_file, deps, { hostType }) => (hostType === "html" ? [] : deps),
     },
-    // The 3D skin viewer, the animation features and the workspace load from their own
-    // chunks, so the gate does not wait for them; the window host embeds every file of
+    // The 3D skin viewer, the animation features, the workspace and the sealed password's
+    // code load from their own chunks, so the gate does not wait for them; the window host embeds every file of
     // the build output.
     chunkSizeWarningLimit: 1024,
   },
