@@ -285,8 +285,13 @@ describe("the remembered password and the desktop keyring", { timeout: 600000 },
       // A version-2 record from an earlier start whose keyring is now silent.
       let session = await launcher(peer, data);
       try {
-        // After the boot, whose first save of the form would overwrite these.
+        // After the boot's own first save of the form, which would overwrite these: it
+        // stores remembering as off, and may come just after the gate is drawn.
         await field(session, "#username");
+        await until(
+          () => session.script('return localStorage.getItem("launcher.vantr.remember") === "false"'),
+          "the boot's first save of the form",
+        );
         await session.script(
           `localStorage.setItem("launcher.vantr.remember", "true");
            localStorage.setItem("launcher.vantr.login", arguments[0]);
