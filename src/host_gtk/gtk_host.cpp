@@ -29,6 +29,7 @@
 #include "host_gtk/gl_renderer.h"
 #include "host_gtk/opener.h"
 #include "host_gtk/scheme.h"
+#include "host_logic/child_processes.h"
 #include "host_logic/command_route.h"
 #include "host_logic/file_lookup.h"
 #include "host_logic/private_folder.h"
@@ -433,16 +434,29 @@ class GtkHost final : public Host {
                                : "the page's web process keeps crashing");
   }
 
-  // After the loop: the window and the web view go first, so the web processes end in an
-  // orderly way and local storage reaches the disk.
+  // After the loop: the window and the web view go first, then the web context, whose end
+  // lets the network process end; that commits local storage (the page's last writes are
+  // held in a transaction for half a second). The launcher waits for WebKit's helper
+  // processes to end, so no write is left to an orphan that a logout or a process-group
+  // kill could end first, and a start right after reads what was written. Bounded: a stuck
+  // helper does not hold the exit.
   void close_window_and_view() {
     if (window_ != nullptr) gtk_widget_destroy(window_);
     if (context_ != nullptr) {
       g_object_unref(context_);
       context_ = nullptr;
     }
-    for (int i = 0; i < 100 && g_main_context_pending(nullptr); ++i) {
-      g_main_context_iteration(nullptr, FALSE);
+    const gint64 give_up = g_get_monotonic_time() + kHelpersEndWithin * G_TIME_SPAN_MILLISECOND;
+    while (true) {
+      for (int i = 0; i < 100 && g_main_context_pending(nullptr); ++i) {
+        g_main_context_iteration(nullptr, FALSE);
+      }
+      if (running_web_engine_children().empty()) break;
+      if (g_get_monotonic_time() >= give_up) {
+        g_printerr("warning: the web engine's processes still run; local storage may be lost\n");
+        break;
+      }
+      g_usleep(kHelpersPollEvery * 1000);
     }
   }
 
@@ -459,6 +473,8 @@ class GtkHost final : public Host {
   std::optional<std::string> failure_;  // the fatal message of a stop for a failure
   bool window_created_ = false;
   static constexpr int kReloadsBeforeGivingUp = 3;
+  static constexpr gint64 kHelpersEndWithin = 5000;  // ms
+  static constexpr gulong kHelpersPollEvery = 10;    // ms
   int crash_reloads_ = 0;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;

@@ -55,6 +55,13 @@ export function descendantsOf(rootPid) {
     .map((pid) => ({ pid, name: table.get(pid).name, program: programOf(pid) }));
 }
 
+// Whether `pid` still runs: it exists and has not ended (a zombie waiting for its parent
+// has ended).
+export function isRunning(pid) {
+  const stat = readProc(pid, "stat");
+  return stat !== null && !/^[ZX]/.test(stat.slice(stat.lastIndexOf(")") + 2));
+}
+
 // One process's memory in KiB: { pssKiB, privateKiB }, both null once it has ended.
 export function memoryOf(pid) {
   const rollup = readProc(pid, "smaps_rollup");

@@ -8,6 +8,7 @@ import { after, before, describe, test } from "node:test";
 import { execFileSync } from "node:child_process";
 
 import { LauncherSession, makeTempDir, until } from "../harness/launcher.mjs";
+import { descendantsOf, isRunning } from "../harness/process_tree.mjs";
 import { startPeer } from "../harness/peer.mjs";
 
 const SCREEN = { width: 1280, height: 800 }; // the Xvfb screen of run_window_tests.sh
@@ -254,32 +255,50 @@ describe("launcher window", { timeout: 120000 }, () => {
   });
 });
 
-describe("persistent profile", { timeout: 120000 }, () => {
-  test("local storage survives a restart with the same data directory", async () => {
+describe("persistent profile", { timeout: 240000 }, () => {
+  // Each start reads what the one before wrote right before its close, with no wait
+  // between the write and the close: WebKit's network process commits local storage a
+  // moment after a write, or as it ends, so the launcher must not end before it has.
+  test("local storage written right before a close survives the restart", async () => {
     const peer = await startPeer();
     const home = makeTempDir("profile");
     const env = { LAUNCHER_REST_API_BASE_URL: peer.baseUrl, XDG_DATA_HOME: home };
-    const value = `remembered-${process.pid}`;
+    let written = null;
     try {
-      const first = await LauncherSession.start({ env });
-      try {
-        await first.script("localStorage.setItem('tarnwick.test', arguments[0])", [value]);
-        // Ends the way a user does: the close request, the exit work, then status 0.
-        await first.fire("window_close");
-        assert.equal(await first.exited(), 0);
-      } finally {
-        // A failure above must not leave the launcher running past the test.
-        await first.stop();
-        first.cleanup();
+      for (const round of [1, 2, 3]) {
+        const session = await LauncherSession.start({ env });
+        try {
+          assert.equal(await session.script("return localStorage.getItem('tarnwick.test')"), written,
+                       `round ${round}: what the last start wrote`);
+          const launcher = session.pid();
+          const helpers = descendantsOf(launcher).filter((p) => p.program.startsWith("WebKit"));
+          assert.ok(helpers.some((p) => p.program === "WebKitNetworkProcess"), "the network process");
+          written = `remembered-${process.pid}-${round}`;
+          // Ends the way a user does: the close request, the exit work, then status 0.
+          await session.script(
+            `localStorage.setItem('tarnwick.test', arguments[0]);
+             window.__VANTR_INTERNALS__.invoke("window_close").catch(() => {});`,
+            [written],
+          ).catch(() => {});
+          // The moment the launcher has ended, its helpers have ended too: none is left
+          // to write the page's data after it, or to be killed with the data unwritten.
+          while (isRunning(launcher)) await new Promise((resolve) => setImmediate(resolve));
+          assert.deepEqual(helpers.filter((p) => isRunning(p.pid)).map((p) => p.program), [],
+                           `round ${round}: helpers still running after the launcher ended`);
+          assert.equal(await session.exited(), 0);
+        } finally {
+          // A failure above must not leave the launcher running past the test.
+          await session.stop();
+          session.cleanup();
+        }
       }
       assert.ok(existsSync(path.join(home, "com.tarnwick.Launcher")), "profile folder");
-
-      const second = await LauncherSession.start({ env });
+      const last = await LauncherSession.start({ env });
       try {
-        assert.equal(await second.script("return localStorage.getItem('tarnwick.test')"), value);
+        assert.equal(await last.script("return localStorage.getItem('tarnwick.test')"), written);
       } finally {
-        await second.stop();
-        second.cleanup();
+        await last.stop();
+        last.cleanup();
       }
     } finally {
       await peer.close();

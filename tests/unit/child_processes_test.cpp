@@ -1,0 +1,98 @@
+// The web engine's helper processes: the /proc texts read as a table, and the children of
+// a real process found while they run and gone once they have ended.
+#include "host_logic/child_processes.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include <string>
+#include <vector>
+
+namespace tarnwick {
+namespace {
+
+TEST(ChildProcessIds, AreTheNumbersApartBySpaces) {
+  const struct {
+    std::string text;
+    std::vector<int> ids;
+  } cases[] = {
+      {"", {}},
+      {"\n", {}},
+      {"4242 ", {4242}},            // the kernel ends each id with a space
+      {"12 345 6789 ", {12, 345, 6789}},
+      {"  7\t8\n", {7, 8}},
+      {"12a 0 -3 99999999999 5 ", {5}},  // not ids, zero, negative, out of range
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(parse_process_ids(c.text), c.ids);
+  }
+}
+
+TEST(WebEngineExecutable, IsOneOfWebKitsHelperPrograms) {
+  const struct {
+    const char* path;
+    bool helper;
+  } cases[] = {
+      {"/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/WebKitNetworkProcess", true},
+      {"/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/WebKitWebProcess", true},
+      {"/usr/libexec/webkit2gtk-4.1/WebKitGPUProcess", true},
+      {"WebKitWebProcess", true},
+      {"/usr/bin/xdg-open", false},             // the opener's helper: not waited for
+      {"/usr/bin/firefox", false},
+      {"/usr/lib/webkit2gtk-4.1/MiniBrowser", false},
+      {"/opt/WebKitWebProcess/bin/sh", false},  // only the file name counts
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(is_web_engine_executable(c.path), c.helper);
+  }
+}
+
+// A copy of sleep(1) under a helper's name, started as a child: listed while it runs, not
+// once it has ended (a zombie not yet waited for included), and no other child is.
+TEST(WebEngineChildren, AreTheChildrenThatStillRunAHelperProgram) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("tarnwick-children-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path helper = folder / "WebKitNetworkProcess";
+  std::filesystem::copy_file("/bin/sleep", helper,
+                             std::filesystem::copy_options::overwrite_existing);
+  auto start = [](const char* program) {
+    const pid_t child = fork();
+    if (child == 0) {
+      execl(program, program, "30", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return child;
+  };
+  const pid_t other = start("/bin/sleep");
+  const pid_t running = start(helper.c_str());
+  ASSERT_GT(other, 0);
+  ASSERT_GT(running, 0);
+  // Listed once exec has replaced the forked copy of this test.
+  std::vector<int> found;
+  for (int i = 0; i < 500 && found.empty(); ++i) {
+    found = running_web_engine_children();
+    if (found.empty()) usleep(10000);
+  }
+  EXPECT_EQ(found, std::vector<int>{running});
+
+  kill(running, SIGKILL);
+  siginfo_t info{};
+  waitid(P_PID, running, &info, WEXITED | WNOWAIT);  // ended, and still a zombie
+  EXPECT_TRUE(running_web_engine_children().empty());
+
+  waitpid(running, nullptr, 0);
+  kill(other, SIGKILL);
+  waitpid(other, nullptr, 0);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace tarnwick
