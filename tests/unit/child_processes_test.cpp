@@ -8,7 +8,6 @@
 
 #include <csignal>
 #include <filesystem>
-
 #include <string>
 #include <vector>
 
@@ -22,7 +21,7 @@ TEST(ChildProcessIds, AreTheNumbersApartBySpaces) {
   } cases[] = {
       {"", {}},
       {"\n", {}},
-      {"4242 ", {4242}},            // the kernel ends each id with a space
+      {"4242 ", {4242}},  // the kernel ends each id with a space
       {"12 345 6789 ", {12, 345, 6789}},
       {"  7\t8\n", {7, 8}},
       {"12a 0 -3 99999999999 5 ", {5}},  // not ids, zero, negative, out of range
@@ -42,7 +41,7 @@ TEST(WebEngineExecutable, IsOneOfWebKitsHelperPrograms) {
       {"/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/WebKitWebProcess", true},
       {"/usr/libexec/webkit2gtk-4.1/WebKitGPUProcess", true},
       {"WebKitWebProcess", true},
-      {"/usr/bin/xdg-open", false},             // the opener's helper: not waited for
+      {"/usr/bin/xdg-open", false},  // the opener's helper: not waited for
       {"/usr/bin/firefox", false},
       {"/usr/lib/webkit2gtk-4.1/MiniBrowser", false},
       {"/opt/WebKitWebProcess/bin/sh", false},  // only the file name counts
@@ -57,8 +56,8 @@ TEST(WebEngineExecutable, IsOneOfWebKitsHelperPrograms) {
 // A copy of sleep(1) under a helper's name, started as a child: listed while it runs, not
 // once it has ended (a zombie not yet waited for included), and no other child is.
 TEST(WebEngineChildren, AreTheChildrenThatStillRunAHelperProgram) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                       ("tarnwick-children-" + std::to_string(getpid()));
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tarnwick-children-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::filesystem::path helper = folder / "WebKitNetworkProcess";
   std::filesystem::copy_file("/bin/sleep", helper,
