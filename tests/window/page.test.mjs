@@ -70,6 +70,11 @@ describe("launcher window", { timeout: 120000 }, () => {
   });
 
   test("shows the embedded page shell at the application origin", async () => {
+    // The document is complete before React's first render has filled the root.
+    await until(
+      () => session.script(`return document.getElementById("root")?.childElementCount > 0`),
+      "the page's module script to mount the root",
+    );
     const page = await session.script(`return {
       href: location.href, title: document.title, lang: document.documentElement.lang,
       mounted: document.getElementById("root").childElementCount > 0,
