@@ -1,8 +1,8 @@
 // A process and its descendants, such as the web and network processes WebKit starts, as
-// /proc shows them: the tree through the parent ids in /proc/<pid>/stat, and each
-// process's memory from /proc/<pid>/smaps_rollup as Linux accounts it: PSS (shared pages
-// split among the processes that map them) and private bytes (pages only this process
-// maps).
+// /proc shows them: the tree through the parent ids in /proc/<pid>/stat, each process's
+// memory from /proc/<pid>/smaps_rollup as Linux accounts it: PSS (shared pages split among
+// the processes that map them) and private bytes (pages only this process maps), and the
+// CPU time its threads have used, from /proc/<pid>/stat.
 import { readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
 
@@ -89,4 +89,38 @@ export function treeMemory(rootPid) {
   }));
   const sum = (key) => processes.reduce((total, p) => total + p[key], 0);
   return { pssMb: sum("pssMb"), privateMb: sum("privateMb"), processes };
+}
+
+// The kernel's clock tick for utime and stime: USER_HZ, 100 on every Linux architecture
+// that user space sees.
+const TICKS_PER_SECOND = 100;
+
+// CPU seconds (user + system, all threads, ended threads included) of one process so far;
+// null once it has ended.
+export function cpuSecondsOf(pid) {
+  const stat = readProc(pid, "stat");
+  if (stat === null) return null;
+  // After the name: state is field 3, utime field 14 and stime field 15.
+  const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+  return (Number(fields[11]) + Number(fields[12])) / TICKS_PER_SECOND;
+}
+
+// Reads the CPU time of `rootPid`'s tree now; `finish()` reads it again and gives
+// { percent, seconds, wallSeconds, processes: [{ pid, name, seconds, percent }] }: the
+// share of one core the tree used in between, as top shows it. A process that started in
+// between counts with all its time; one that ended in between is missing from both.
+export function startCpuSpan(rootPid) {
+  const started = performance.now();
+  const before = new Map(descendantsOf(rootPid).map(({ pid }) => [pid, cpuSecondsOf(pid)]));
+  return {
+    finish() {
+      const wallSeconds = (performance.now() - started) / 1000;
+      const processes = descendantsOf(rootPid).map(({ pid, name }) => {
+        const seconds = (cpuSecondsOf(pid) ?? 0) - (before.get(pid) ?? 0);
+        return { pid, name, seconds, percent: (100 * seconds) / wallSeconds };
+      });
+      const seconds = processes.reduce((total, p) => total + p.seconds, 0);
+      return { percent: (100 * seconds) / wallSeconds, seconds, wallSeconds, processes };
+    },
+  };
 }

@@ -7,6 +7,7 @@ import { Globe, KeyRound, RadioTower } from "lucide-react";
 import type { FormEvent } from "react";
 
 import { ActionTile } from "../components/ActionTile";
+import { BlinkingCursor } from "../components/BlinkingCursor";
 import { paintGateBackdrop } from "../components/backdrops";
 import { Input } from "../components/Input";
 import { Label } from "../components/Label";
@@ -55,7 +56,7 @@ export function LoginGate(props: LoginGateProps) {
           <p className="login-gate__lead">Введи пропуск, затем выбери профиль и сектор.</p>
           <div className="login-gate__terminal" aria-live="polite">
             <span className="login-gate__typed">{typed}</span>
-            <span className="login-gate__cursor" aria-hidden="true" />
+            <BlinkingCursor className="login-gate__cursor" />
           </div>
         </div>
         <div className="login-gate__links">

@@ -5,6 +5,7 @@ import { User } from "lucide-react";
 import { useReducedMotion } from "motion/react";
 import type { SkinViewer } from "skinview3d";
 
+import { BlinkingCursor } from "../../components/BlinkingCursor";
 import { TypedText } from "../../components/TypedText";
 import type { ProfileEntry } from "../../model/records";
 import { SkinPreview } from "./SkinPreview";
@@ -73,7 +74,7 @@ export function ProtocolCard({ profile }: { profile: ProfileEntry }) {
           <span className={`profile-protocol__code profile-protocol__code--${line.tone}`}>{line.code}</span>
           <span className="profile-protocol__value">
             <TypedText text={line.value} delay={index * LINE_STEP_MS} speed={11} />
-            {index === lines.length - 1 ? <span className="profile-protocol__cursor" aria-hidden="true">_</span> : null}
+            {index === lines.length - 1 ? <BlinkingCursor className="profile-protocol__cursor">_</BlinkingCursor> : null}
           </span>
         </div>
       ))}

@@ -1,10 +1,17 @@
-// The skin viewer's life: previews borrow viewers from a pool, show their canvas, pass
-// on updates and hand them back; the pose a viewer gets.
+// The skin viewer's life: previews borrow viewers from a pool, show their canvas, draw it
+// while anybody can watch, pass on updates and hand them back; the pose a viewer gets.
 import { WalkingAnimation } from "skinview3d";
 import { describe, expect, test, vi } from "vitest";
 
+<<<<<<< HEAD
 import { deferred } from "../../tests/fake-root";
 import { SkinPreviewController, ViewerPool, type PreviewViewer } from "./skin-preview-controller";
+=======
+import { FakeAttention } from "../../tests/fake-attention";
+import { manualFrames } from "../../tests/manual-frames";
+import { deferred } from "../testing/fake-root";
+import { SkinPreviewController, ViewerPool, type PreviewDrawing, type PreviewViewer } from "./skin-preview-controller";
+>>>>>>> f4bfdec (Skin preview drawn by its own loop, paced for the CPU path and paused while nobody watches; cursor blinks on timers; CPU-at-rest bench)
 import { poseViewer, type PosedViewer } from "./walking-pose";
 
 function fakeViewer() {
@@ -17,7 +24,9 @@ function fakeViewer() {
     setSize: vi.fn(),
     dispose: vi.fn(),
     renderPaused: false,
-    animation: "walking" as unknown,
+    animation: { update: vi.fn() } as unknown,
+    playerObject: {},
+    render: vi.fn(),
     canvas: { id: "viewer-canvas" } as unknown as HTMLCanvasElement,
     renderer: { getContext: () => ({ getExtension: (name: string) => (name === "WEBGL_lose_context" ? { loseContext } : null) }) },
   };
@@ -27,11 +36,17 @@ function fakeViewer() {
 const fakeHost = () => ({ replaceChildren: vi.fn() });
 const options = { skinUrl: "skin.png", capeUrl: "cape.png", width: 84, height: 152 };
 
-function preview(viewer: PreviewViewer, pool = new ViewerPool(), settings = options) {
+// How the previews of a test draw: every display frame, on frames the test runs.
+function drawing(): PreviewDrawing & { page: FakeAttention; frames: ReturnType<typeof manualFrames> } {
+  const page = new FakeAttention();
+  return { framesPerSecond: null, attention: page.tracker, frames: manualFrames(), page };
+}
+
+function preview(viewer: PreviewViewer, pool = new ViewerPool(), settings = options, drawn = drawing()) {
   const host = fakeHost();
   const make = vi.fn(() => viewer);
-  const controller = new SkinPreviewController(host, settings, async () => make, pool);
-  return { controller, host, make };
+  const controller = new SkinPreviewController(host, settings, async () => make, pool, drawn);
+  return { controller, host, make, ...drawn };
 }
 
 describe("SkinPreviewController", () => {
@@ -74,7 +89,7 @@ describe("SkinPreviewController", () => {
   test("changes made before the viewer exists are loaded when it arrives", async () => {
     const { viewer } = fakeViewer();
     const pending = deferred<() => typeof viewer>();
-    const controller = new SkinPreviewController(fakeHost(), options, () => pending.promise, new ViewerPool());
+    const controller = new SkinPreviewController(fakeHost(), options, () => pending.promise, new ViewerPool(), drawing());
     const started = controller.start();
     controller.update({ ...options, skinUrl: "late.png", capeUrl: "" });
     pending.resolve(() => viewer);
@@ -85,9 +100,10 @@ describe("SkinPreviewController", () => {
 
   test("a removed preview hands its viewer back paused and emptied, once, without releasing it", async () => {
     const { viewer, loseContext } = fakeViewer();
-    const { controller, host } = preview(viewer);
+    const { controller, host, frames } = preview(viewer);
     await controller.start();
     controller.dispose();
+    expect(frames.waiting).toBe(0);
     controller.dispose();
     controller.update({ ...options, skinUrl: "after.png" });
     expect(host.replaceChildren).toHaveBeenLastCalledWith();
@@ -112,7 +128,7 @@ describe("SkinPreviewController", () => {
     expect(next.make).not.toHaveBeenCalled();
     expect(viewer.setSize).toHaveBeenLastCalledWith(90, 160);
     expect(viewer.loadSkin).toHaveBeenLastCalledWith("next.png");
-    expect(viewer.renderPaused).toBe(false);
+    expect(next.frames.waiting).toBe(1);
     expect(next.host.replaceChildren).toHaveBeenCalledWith(viewer.canvas);
     expect(onReady).toHaveBeenCalledWith(viewer, viewer.canvas);
   });
@@ -136,7 +152,7 @@ describe("SkinPreviewController", () => {
     const make = vi.fn(() => fakeViewer().viewer);
     const pending = deferred<typeof make>();
     const onReady = vi.fn();
-    const controller = new SkinPreviewController(fakeHost(), options, () => pending.promise, pool);
+    const controller = new SkinPreviewController(fakeHost(), options, () => pending.promise, pool, drawing());
     const started = controller.start(onReady);
     controller.dispose();
     pending.resolve(make);
@@ -144,6 +160,58 @@ describe("SkinPreviewController", () => {
     expect(make).not.toHaveBeenCalled();
     expect(onReady).not.toHaveBeenCalled();
     expect(pool.take()).toBe(idle);
+  });
+
+  test("draws in its own loop, never the library's, and stands still while the page is hidden or unfocused", async () => {
+    const { viewer } = fakeViewer();
+    const { controller, frames, page } = preview(viewer);
+    await controller.start();
+    expect(viewer.renderPaused).toBe(true);
+    const drawnAfter = (time: number) => {
+      viewer.render.mockClear();
+      frames.run(time);
+      return viewer.render.mock.calls.length;
+    };
+    expect(drawnAfter(0)).toBe(1);
+    // [what happens, frames drawn on the next display frame]
+    const steps: [() => void, number][] = [
+      [() => page.hide(), 0],
+      [() => page.show(), 1],
+      [() => page.blur(), 0],
+      [() => page.hide(), 0],
+      [() => page.show(), 0],
+      [() => page.focus(), 1],
+    ];
+    steps.forEach(([change, drawn], index) => {
+      change();
+      expect([index, drawnAfter(100 * (index + 1))]).toEqual([index, drawn]);
+    });
+  });
+
+  test("a preview made while the window is in the background waits for the focus", async () => {
+    const { viewer } = fakeViewer();
+    const drawn = drawing();
+    drawn.page.blur();
+    await preview(viewer, new ViewerPool(), options, drawn).controller.start();
+    expect(drawn.frames.waiting).toBe(0);
+    drawn.page.focus();
+    expect(drawn.frames.waiting).toBe(1);
+  });
+
+  test("a skin that arrives while the preview stands still is drawn once, in the pose it had", async () => {
+    const { viewer } = fakeViewer();
+    const skin = deferred<void>();
+    viewer.loadSkin.mockReturnValue(skin.promise);
+    const drawn = drawing();
+    drawn.page.hide();
+    await preview(viewer, new ViewerPool(), { ...options, capeUrl: "" }, drawn).controller.start();
+    await Promise.resolve();
+    expect(viewer.render).not.toHaveBeenCalled();
+    skin.resolve();
+    await skin.promise;
+    await Promise.resolve();
+    expect(viewer.render).toHaveBeenCalledTimes(1);
+    expect(viewer.animation?.update).not.toHaveBeenCalled();
   });
 
   test("a failing texture load is not reported", async () => {

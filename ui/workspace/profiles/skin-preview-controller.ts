@@ -1,6 +1,7 @@
 // The life of a 3D skin preview: it borrows a viewer (the library is loaded on first use,
-// in its own chunk), puts the viewer's canvas in its place, feeds it skin, cape and size
-// changes, and hands it back when removed.
+// in its own chunk), puts the viewer's canvas in its place, draws it through its own loop
+// while anybody can watch, feeds it skin, cape and size changes, and hands it back when
+// removed.
 //
 // Viewers outlive their previews. WebKit keeps several megabytes for every three.js
 // viewer the page has made, even once it is disposed and its context lost, so a new
@@ -8,12 +9,26 @@
 // switch. A returned viewer is paused and emptied and waits for the next preview.
 import type { SkinViewer } from "skinview3d";
 
+import { isWatched, type AttentionTracker } from "../../components/page-attention";
+import { PreviewLoop, type FrameScheduler } from "./preview-loop";
+import { applyViewerDrawing, type ViewerDrawing } from "./viewer-drawing";
+
 export type SkinPreviewOptions = { skinUrl: string; capeUrl: string; width: number; height: number };
 
 // What the controller needs from a viewer; the real one is skinview3d's SkinViewer.
 export type PreviewViewer = Pick<
   SkinViewer,
-  "loadSkin" | "resetSkin" | "loadCape" | "resetCape" | "setSize" | "dispose" | "renderPaused" | "canvas" | "animation"
+  | "loadSkin"
+  | "resetSkin"
+  | "loadCape"
+  | "resetCape"
+  | "setSize"
+  | "dispose"
+  | "renderPaused"
+  | "canvas"
+  | "animation"
+  | "playerObject"
+  | "render"
 > & {
   renderer: { getContext(): WebGLRenderingContext | WebGL2RenderingContext };
 };
@@ -22,9 +37,25 @@ export type PreviewViewer = Pick<
 // step so that a preview removed while the library loads never creates a context.
 export type ViewerFactory<V extends PreviewViewer> = () => Promise<(size: { width: number; height: number }) => V>;
 
-export const createSkinViewer: ViewerFactory<SkinViewer> = async () => {
-  const { SkinViewer } = await import("skinview3d");
-  return ({ width, height }) => new SkinViewer({ width, height });
+// Viewers drawn as `drawing` says. The library's own loop never runs: the preview's loop
+// draws instead.
+export const skinViewerFactory =
+  (drawing: ViewerDrawing): ViewerFactory<SkinViewer> =>
+  async () => {
+    const { SkinViewer } = await import("skinview3d");
+    return ({ width, height }) => {
+      const viewer = new SkinViewer({ width, height, renderPaused: true });
+      applyViewerDrawing(viewer, drawing);
+      return viewer;
+    };
+  };
+
+// How a preview is drawn: its frame rate, whether anybody can watch, and (in tests) the
+// frames it is drawn in.
+export type PreviewDrawing = {
+  framesPerSecond: number | null;
+  attention: AttentionTracker;
+  frames?: FrameScheduler;
 };
 
 // Where a preview shows its viewer's canvas.
@@ -42,7 +73,6 @@ export class ViewerPool<V extends PreviewViewer> {
   }
 
   giveBack(viewer: V): void {
-    viewer.renderPaused = true;
     viewer.animation = null;
     viewer.resetSkin();
     viewer.resetCape();
@@ -51,13 +81,10 @@ export class ViewerPool<V extends PreviewViewer> {
   }
 }
 
-// Texture load failures are not reported: the viewer keeps what it had.
-const quietly = (load: Promise<void> | void) => {
-  if (load) load.catch(() => {});
-};
-
 export class SkinPreviewController<V extends PreviewViewer> {
   private viewer: V | null = null;
+  private loop: PreviewLoop | null = null;
+  private unwatch: (() => void) | null = null;
   private disposed = false;
   private shown: SkinPreviewOptions;
 
@@ -66,6 +93,7 @@ export class SkinPreviewController<V extends PreviewViewer> {
     options: SkinPreviewOptions,
     private readonly factory: ViewerFactory<V>,
     private readonly pool: ViewerPool<V>,
+    private readonly drawing: PreviewDrawing,
   ) {
     this.shown = { ...options };
   }
@@ -79,12 +107,30 @@ export class SkinPreviewController<V extends PreviewViewer> {
     const reused = this.pool.take();
     const viewer = reused ?? make({ width, height });
     this.viewer = viewer;
+    viewer.renderPaused = true;
     if (reused) viewer.setSize(width, height);
-    if (skinUrl) quietly(viewer.loadSkin(skinUrl));
-    if (capeUrl) quietly(viewer.loadCape(capeUrl));
+    const { framesPerSecond, attention, frames } = this.drawing;
+    const loop = new PreviewLoop(viewer, framesPerSecond, frames);
+    this.loop = loop;
+    loop.setWatched(isWatched(attention.state));
+    this.unwatch = attention.subscribe((now) => loop.setWatched(isWatched(now)));
+    if (skinUrl) this.load(viewer.loadSkin(skinUrl));
+    if (capeUrl) this.load(viewer.loadCape(capeUrl));
     this.host.replaceChildren(viewer.canvas);
-    viewer.renderPaused = false;
+    loop.start();
     onReady?.(viewer, viewer.canvas);
+  }
+
+  // A texture is shown once it arrives, also while the walk stands still. Load failures
+  // are not reported: the viewer keeps what it had.
+  private load(loading: Promise<void> | void): void {
+    if (!loading) return;
+    loading.then(
+      () => {
+        if (!this.disposed) this.loop?.refresh();
+      },
+      () => {},
+    );
   }
 
   update(next: SkinPreviewOptions): void {
@@ -93,19 +139,23 @@ export class SkinPreviewController<V extends PreviewViewer> {
     const viewer = this.viewer;
     if (!viewer || this.disposed) return;
     if (next.skinUrl !== before.skinUrl) {
-      if (next.skinUrl) quietly(viewer.loadSkin(next.skinUrl));
+      if (next.skinUrl) this.load(viewer.loadSkin(next.skinUrl));
       else viewer.resetSkin();
     }
     if (next.capeUrl !== before.capeUrl) {
-      if (next.capeUrl) quietly(viewer.loadCape(next.capeUrl));
+      if (next.capeUrl) this.load(viewer.loadCape(next.capeUrl));
       else viewer.resetCape();
     }
     if (next.width !== before.width || next.height !== before.height) viewer.setSize(next.width, next.height);
+    this.loop?.refresh();
   }
 
   dispose(): void {
     if (this.disposed) return;
     this.disposed = true;
+    this.unwatch?.();
+    this.loop?.stop();
+    this.loop = null;
     if (this.viewer) {
       this.host.replaceChildren();
       this.pool.giveBack(this.viewer);

@@ -1,0 +1,427 @@
+// CPU at rest: what the launcher costs while the player does nothing, screen by screen,
+// beside the bare web view and the bare skin viewer in the same run. Each figure is the
+// CPU time (user + system) of the whole process tree, the launcher and the web and network
+// processes it started, read from /proc over a quiet span (--span-ms, 10 s) as top shows
+// it: percent of one core. Nothing talks to the page during a span.
+//
+// Rows:
+//  - the baseline window (tarnwick-baseline, painting without compositing as the launcher
+//    does on software GL) with its one-line page: the bare web view;
+//  - the same window showing only the registry's skin viewer, 84 x 152 with the demo
+//    player's skin and cape, posed and drawn by the page's own code as the registry draws
+//    it on the CPU path (the bare viewer, the floor of the registry), and once with each
+//    of the drawing levers alone (the library's own loop and defaults, 30 fps, no
+//    antialiasing pass, fewer llvmpipe threads) to show what each is worth;
+//  - the launcher (automation build, driven through WebKitWebDriver) against the
+//    development service, on every resting screen: shown, then minimised (the window
+//    unmapped, as minimising leaves it without a window manager; the page is hidden), and
+//    the registry also shown without the focus;
+//  - the progress screen while the download runs and while the game runs, the journal
+//    while the game runs (both poll every 450 ms), the cockpit while the game runs.
+// The launcher's path is the one it chooses itself, so on a software GL machine its web
+// process gets the host's LP_NUM_THREADS; the bare viewer gets the same value.
+// Needs an X display (scripts/bench runs it under xvfb-run) without a window manager, the
+// page's packages (ui/node_modules), and the environment the window tests use:
+//   TARNWICK_LAUNCHER=<automation launcher> TARNWICK_DEVSERVICE=<tarnwick-devservice>
+//   node cpu_at_rest.mjs --baseline PATH [--runs 2] [--span-ms 10000] [--out file.json]
+//                        [--only launcher|baseline] [--levers] [--shots DIR --framebuffer FILE]
+// --shots keeps pictures of the registry's preview (a strip of its walk, enlarged),
+// cut from the Xvfb screen file (--framebuffer, the XWD file of an Xvfb with -fbdir).
+import { execFileSync, spawn } from "node:child_process";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+import { parseArgs } from "node:util";
+
+import { DevService, launcherEnv } from "../../tests/e2e/devservice.mjs";
+import { Player, signIn } from "../../tests/e2e/player.mjs";
+import { SCREEN, SELECT } from "../../tests/e2e/screens.mjs";
+import { LauncherSession, makeTempDir, removeTree, sleep, until } from "../../tests/window/launcher.mjs";
+import { Framebuffer, png } from "./framebuffer.mjs";
+import { descendantsOf, startCpuSpan } from "../../tests/harness/process_tree.mjs";
+import { median, round } from "./stats.mjs";
+
+const { values: options } = parseArgs({
+  options: {
+    baseline: { type: "string" },
+    runs: { type: "string", default: "2" },
+    "span-ms": { type: "string", default: "10000" },
+    "settle-ms": { type: "string", default: "3000" },
+    only: { type: "string" },
+    levers: { type: "boolean", default: false },
+    shots: { type: "string" },
+    framebuffer: { type: "string" },
+    out: { type: "string" },
+  },
+});
+if (!options.baseline) throw new Error("--baseline names the baseline window's program");
+const RUNS = Number(options.runs);
+const SPAN_MS = Number(options["span-ms"]);
+const SETTLE_MS = Number(options["settle-ms"]);
+// The service's launch clock at half speed: the 50 MB download takes 20 s, long enough for
+// a span; the game runs until the run ends.
+const TIME_SCALE = 0.5;
+const GAME_RUN_SECONDS = 3600;
+
+const ROOT = path.join(import.meta.dirname, "..", "..");
+const UI = path.join(ROOT, "ui");
+const DATA = path.join(ROOT, "devservice", "data");
+const WORLD = JSON.parse(readFileSync(path.join(DATA, "world.json"), "utf8"));
+const DEMO = WORLD.users.find((user) => user.login === "demo");
+const PREVIEW = 'canvas[data-testid="skin-preview"]';
+
+// Upper limits, percent of one core.
+const TARGET = { registry: 20, gate: 0.8, resting: 0.5, polling: 1.5, hidden: 0.3 };
+
+// What llvmpipe is given in the web process when the host chose the CPU path; the bare
+// viewer's row gets the same. Read from the launcher's web process when it ran.
+let hostThreads = null;
+
+// ---- the bare window
+
+// The skin viewer library and the registry's own drawing code, as one script that defines
+// `BenchViewer` when evaluated.
+async function viewerLibrary() {
+  const fromUi = createRequire(path.join(UI, "package.json"));
+  const { build } = await import(pathToFileURL(fromUi.resolve("rolldown")).href);
+  const dir = makeTempDir("cpu-at-rest-viewer");
+  const entry = path.join(dir, "viewer.mjs");
+  const profiles = path.join(UI, "workspace", "profiles");
+  writeFileSync(
+    entry,
+    [
+      `export { SkinViewer } from ${JSON.stringify(fromUi.resolve("skinview3d"))};`,
+      `export { poseViewer } from ${JSON.stringify(path.join(profiles, "walking-pose.ts"))};`,
+      `export { PreviewLoop } from ${JSON.stringify(path.join(profiles, "preview-loop.ts"))};`,
+      `export { VIEWER_DRAWING, applyViewerDrawing } from ${JSON.stringify(path.join(profiles, "viewer-drawing.ts"))};`,
+    ].join("\n"),
+  );
+  const bundle = await build({
+    input: entry,
+    write: false,
+    output: { format: "iife", name: "BenchViewer", minify: true, codeSplitting: false },
+  });
+  await removeTree(dir);
+  return bundle.output[0].code;
+}
+
+const asDataUrl = (file) => `data:image/png;base64,${readFileSync(path.join(DATA, "assets", file)).toString("base64")}`;
+
+// The baseline's page with one viewer. `drawing` null: the library's own loop and
+// defaults; otherwise {framesPerSecond, antialias} drawn by the registry's loop.
+function viewerPage(library, drawing) {
+  const profile = DEMO.profiles.find((entry) => entry.cloakUrl) ?? DEMO.profiles[0];
+  const textures = { skin: asDataUrl(profile.skin), cape: profile.cloakUrl ? asDataUrl(profile.cloakUrl) : "" };
+  const script = `
+    const drawing = ${JSON.stringify(drawing)};
+    const viewer = new BenchViewer.SkinViewer({ width: 84, height: 152, renderPaused: drawing !== null });
+    if (drawing) BenchViewer.applyViewerDrawing(viewer, drawing);
+    viewer.loadSkin(${JSON.stringify(textures.skin)});
+    ${textures.cape ? `viewer.loadCape(${JSON.stringify(textures.cape)});` : ""}
+    document.body.append(viewer.canvas);
+    BenchViewer.poseViewer(viewer, false);
+    if (drawing) new BenchViewer.PreviewLoop(viewer, drawing.framesPerSecond).start();`;
+  return (
+    `<!doctype html><html><body style="margin:0;background:transparent">` +
+    `<script>${library.replace(/<\//g, "<\\/")}</script><script>${script}</script></body></html>`
+  );
+}
+
+// The baseline window at rest: started, left to settle, then measured. `page` null: its
+// own one-line page.
+async function baselineAtRest(page, env = {}) {
+  const home = makeTempDir("cpu-at-rest-baseline");
+  const extra = { XDG_DATA_HOME: path.join(home, "data"), XDG_CACHE_HOME: path.join(home, "cache") };
+  if (page) {
+    extra.BASELINE_PAGE_FILE = path.join(home, "page.html");
+    writeFileSync(extra.BASELINE_PAGE_FILE, page);
+  }
+  const child = spawn(options.baseline, [], {
+    env: { ...process.env, ...extra, ...env, BASELINE_RENDERING: "cpu" },
+    stdio: ["ignore", "ignore", "inherit"],
+  });
+  try {
+    // Its start, and llvmpipe compiling the viewer's shaders.
+    await sleep(3000 + SETTLE_MS);
+    return await quietSpan(child.pid);
+  } finally {
+    child.kill("SIGTERM");
+    await new Promise((resolve) => (child.exitCode !== null ? resolve(null) : child.once("exit", resolve)));
+    await removeTree(home);
+  }
+}
+
+async function quietSpan(pid) {
+  const span = startCpuSpan(pid);
+  await sleep(SPAN_MS);
+  const { percent, processes } = span.finish();
+  return {
+    percent: round(percent),
+    processes: processes.map((p) => ({ name: p.name, percent: round(p.percent) })),
+  };
+}
+
+// ---- the launcher's window, seen from the X server
+
+function windowOf(pid) {
+  const found = execFileSync("xdotool", ["search", "--all", "--onlyvisible", "--pid", String(pid), "--name", "^Тарнвик$"], {
+    encoding: "utf8",
+    timeout: 10000,
+  });
+  return found.trim().split("\n")[0];
+}
+
+const xdotool = (...args) => execFileSync("xdotool", args, { timeout: 10000 });
+
+async function pageState(session) {
+  return session.script("return { shown: document.visibilityState === 'visible', focused: document.hasFocus() }");
+}
+
+// The value of `name` in the environment of the launcher's web process.
+function webProcessVariable(rootPid, name) {
+  for (const { pid, name: program } of descendantsOf(rootPid)) {
+    if (!program.startsWith("WebKitWebProces")) continue;
+    try {
+      const entry = readFileSync(`/proc/${pid}/environ`, "utf8").split("\0").find((line) => line.startsWith(`${name}=`));
+      return entry ? entry.slice(name.length + 1) : null;
+    } catch {
+      return null;
+    }
+  }
+  return null;
+}
+
+// Pictures of the preview: `frames` shots `everyMs` apart, side by side, enlarged 3 times.
+async function previewStrip(session, file, frames = 8, everyMs = 100) {
+  const rect = await session.command("GET", "/window/rect");
+  const box = await session.script(
+    `const box = document.querySelector(arguments[0]).getBoundingClientRect();
+     return { x: Math.round(box.x), y: Math.round(box.y), width: Math.round(box.width), height: Math.round(box.height) };`,
+    [PREVIEW],
+  );
+  const framebuffer = new Framebuffer(options.framebuffer);
+  const shots = [];
+  try {
+    for (let i = 0; i < frames; i += 1) {
+      shots.push(framebuffer.grab({ x: Math.round(rect.x) + box.x, y: Math.round(rect.y) + box.y, width: box.width, height: box.height }));
+      await sleep(everyMs);
+    }
+  } finally {
+    framebuffer.close();
+  }
+  const scale = 3;
+  const gap = 6;
+  const width = frames * (box.width * scale + gap) - gap;
+  const height = box.height * scale;
+  const rgb = Buffer.alloc(width * height * 3, 0x20);
+  shots.forEach((shot, index) => {
+    for (let y = 0; y < height; y += 1) {
+      for (let x = 0; x < box.width * scale; x += 1) {
+        const from = (Math.floor(y / scale) * shot.width + Math.floor(x / scale)) * 3;
+        const to = (y * width + index * (box.width * scale + gap) + x) * 3;
+        shot.rgb.copy(rgb, to, from, from + 3);
+      }
+    }
+  });
+  writeFileSync(file, png({ width, height, rgb }));
+}
+
+// One journey through the resting screens; every row of the launcher once.
+async function launcherRun(runIndex) {
+  const home = makeTempDir("cpu-at-rest");
+  const service = await DevService.start({
+    stateDir: path.join(home, "service"),
+    timeScale: TIME_SCALE,
+    options: ["--game-run-seconds", String(GAME_RUN_SECONDS)],
+  });
+  const session = await LauncherSession.start({ env: launcherEnv(service, home) });
+  const player = new Player(session, { screenshots: path.join(home, "pictures") });
+  const rows = {};
+  try {
+    const pid = session.pid();
+    const window = windowOf(pid);
+    // The X pointer stays outside the window, so that nothing shows a hover.
+    xdotool("mousemove", "0", "0");
+    xdotool("windowfocus", "--sync", window);
+    const rest = async (name) => {
+      await player.settled();
+      await sleep(SETTLE_MS);
+      rows[name] = await quietSpan(pid);
+    };
+    const hidden = async (name) => {
+      xdotool("windowunmap", "--sync", window);
+      await until(async () => !(await pageState(session)).shown, "the page to be hidden");
+      await sleep(SETTLE_MS);
+      rows[name] = await quietSpan(pid);
+      xdotool("windowmap", "--sync", window);
+      xdotool("windowfocus", "--sync", window);
+      await until(async () => {
+        const state = await pageState(session);
+        return state.shown && state.focused;
+      }, "the page to be shown and focused");
+    };
+    const unfocused = async (name) => {
+      // The focus to the root window, with the pointer outside the launcher's.
+      xdotool("windowfocus", "--sync", execFileSync("xdotool", ["search", "--maxdepth", "0", "--name", ""], { encoding: "utf8" }).trim().split("\n")[0]);
+      await until(async () => !(await pageState(session)).focused, "the page to lose the focus");
+      await sleep(SETTLE_MS);
+      rows[name] = await quietSpan(pid);
+      xdotool("windowfocus", "--sync", window);
+      await until(async () => (await pageState(session)).focused, "the page to have the focus");
+    };
+    const open = async (screen, action) => {
+      await action();
+      await player.screen(screen);
+    };
+
+    await player.screen(SCREEN.gate);
+    await rest("gate");
+    await hidden("gateHidden");
+
+    await open(SCREEN.registry, () => signIn(player, DEMO));
+    await player.find(PREVIEW);
+    await rest("registry");
+    if (options.shots && options.framebuffer) {
+      mkdirSync(options.shots, { recursive: true });
+      await previewStrip(session, path.join(options.shots, `preview-walk-${runIndex + 1}.png`));
+    }
+    await unfocused("registryUnfocused");
+    await hidden("registryHidden");
+    hostThreads = webProcessVariable(pid, "LP_NUM_THREADS");
+
+    await open(SCREEN.sectors, () => player.click(SELECT.continueToSectors));
+    await rest("sectors");
+    await hidden("sectorsHidden");
+    await player.click(".server-route");
+    await open(SCREEN.cockpit, () => player.click(SELECT.openCockpit));
+    await rest("cockpit");
+    await hidden("cockpitHidden");
+    await open(SCREEN.settings, () => player.click(SELECT.controlPanel));
+    await rest("settings");
+    await hidden("settingsHidden");
+    await open(SCREEN.cockpit, () => player.click(SELECT.back));
+    await open(SCREEN.modules, () => player.click(SELECT.modules));
+    await rest("modules");
+    await hidden("modulesHidden");
+    await open(SCREEN.cockpit, () => player.click(SELECT.back));
+
+    // A launch without the journal: the progress screen while downloading, then while the
+    // game runs; the cockpit while it runs.
+    const headline = (text) => player.find(".launch-progress__headline", { text, timeoutMs: 120000 });
+    await open(SCREEN.progress, () => player.click(SELECT.play));
+    await headline("Поставка пакетов");
+    await rest("progressDownload");
+    await hidden("progressDownloadHidden");
+    await headline("Сектор запущен");
+    await rest("progressGame");
+    await player.click(".launch-stop");
+    await until(() => player.script("return document.querySelector('.launch-stop')?.disabled === true"), "the launch to stop", 60000);
+    await open(SCREEN.cockpit, () => player.click(SELECT.back));
+
+    // The journal: debugging on, launched again; once the game runs the journal shows.
+    await open(SCREEN.settings, () => player.click(SELECT.controlPanel));
+    await player.click(SELECT.debugSwitch);
+    await until(async () => (await player.attribute(SELECT.debugSwitch, "aria-checked")) === "true", "debugging on");
+    await open(SCREEN.cockpit, () => player.click(SELECT.save, { text: "Сохранить" }));
+    await open(SCREEN.progress, () => player.click(SELECT.play));
+    await player.screen(SCREEN.journal);
+    await rest("journalGame");
+    await hidden("journalGameHidden");
+    await open(SCREEN.cockpit, () => player.click(SELECT.back));
+    await rest("cockpitGame");
+    await hidden("cockpitGameHidden");
+    return rows;
+  } finally {
+    await session.stop();
+    session.cleanup();
+    await service.stop();
+    await removeTree(home);
+  }
+}
+
+// ---- the table
+
+const ROWS = [
+  ["bare", "bare web view (baseline window, one-line page)", null],
+  ["bareViewer", "bare viewer (baseline window, the registry's viewer alone)", null],
+  ["gate", "gate", TARGET.gate],
+  ["gateHidden", "gate, minimised", TARGET.hidden],
+  ["registry", "registry, walking 3D preview", TARGET.registry],
+  ["registryUnfocused", "registry, window without the focus", null],
+  ["registryHidden", "registry, minimised", TARGET.hidden],
+  ["sectors", "sector list", TARGET.resting],
+  ["sectorsHidden", "sector list, minimised", TARGET.hidden],
+  ["cockpit", "cockpit", TARGET.resting],
+  ["cockpitHidden", "cockpit, minimised", TARGET.hidden],
+  ["settings", "control panel", TARGET.resting],
+  ["settingsHidden", "control panel, minimised", TARGET.hidden],
+  ["modules", "modules", TARGET.resting],
+  ["modulesHidden", "modules, minimised", TARGET.hidden],
+  ["progressDownload", "progress, downloading (450 ms poll)", TARGET.polling],
+  ["progressDownloadHidden", "progress, downloading, minimised", TARGET.hidden],
+  ["progressGame", "progress, game running (450 ms poll)", TARGET.polling],
+  ["journalGame", "journal, game running (450 ms poll)", TARGET.polling],
+  ["journalGameHidden", "journal, game running, minimised", TARGET.hidden],
+  ["cockpitGame", "cockpit, game running", TARGET.resting],
+  ["cockpitGameHidden", "cockpit minimised, game running", TARGET.hidden],
+];
+
+const LEVERS = [
+  ["library", "library's own loop and defaults (60 fps, antialiasing pass)", null, {}],
+  ["fps30", "30 fps, antialiasing pass", { framesPerSecond: 30, antialias: true }, {}],
+  ["noAntialias", "every display frame, no antialiasing pass", { framesPerSecond: null, antialias: false }, {}],
+  ["cpuPathAllThreads", "30 fps, no antialiasing pass, llvmpipe's own thread count", { framesPerSecond: 30, antialias: false }, {}],
+  ["cpuPathOneThread", "30 fps, no antialiasing pass, LP_NUM_THREADS=1", { framesPerSecond: 30, antialias: false }, { LP_NUM_THREADS: "1" }],
+];
+
+const runs = [];
+const library = options.only === "launcher" ? null : await viewerLibrary();
+for (let run = 0; run < RUNS; run += 1) {
+  const rows = {};
+  if (options.only !== "baseline") Object.assign(rows, await launcherRun(run));
+  if (options.only !== "launcher") {
+    rows.bare = await baselineAtRest(null);
+    const threads = hostThreads ? { LP_NUM_THREADS: hostThreads } : {};
+    rows.bareViewer = await baselineAtRest(viewerPage(library, { framesPerSecond: 30, antialias: false }), threads);
+    if (options.levers) {
+      for (const [name, , drawing, env] of LEVERS) rows[`lever:${name}`] = await baselineAtRest(viewerPage(library, drawing), env);
+    }
+  }
+  console.log(`run ${run + 1}: ${Object.entries(rows).map(([name, row]) => `${name} ${row.percent}`).join(", ")}`);
+  runs.push(rows);
+}
+
+const figure = (name) => {
+  const values = runs.map((rows) => rows[name]?.percent).filter((value) => value !== undefined);
+  return values.length ? { runs: values, median: round(median(values)) } : null;
+};
+const table = [];
+for (const [name, label, target] of ROWS) {
+  const value = figure(name);
+  if (value) table.push({ name, label, target, ...value, met: target === null ? null : value.median <= target });
+}
+const levers = options.levers
+  ? LEVERS.map(([name, label]) => ({ name, label, ...figure(`lever:${name}`) })).filter((row) => row.median !== undefined)
+  : [];
+
+const cell = (text, width) => String(text).padEnd(width);
+console.log(`\nCPU at rest, % of one core (process tree, ${SPAN_MS / 1000} s spans, median of ${RUNS} runs)`);
+for (const row of table) {
+  const verdict = row.target === null ? "" : `≤ ${row.target}  ${row.met ? "met" : "NOT MET"}`;
+  console.log(`  ${cell(row.label, 62)} ${cell(row.median.toFixed(2), 7)} ${cell(`[${row.runs.join(" ")}]`, 18)} ${verdict}`);
+}
+if (levers.length) {
+  console.log("\nThe bare viewer's drawing levers, % of one core");
+  for (const row of levers) console.log(`  ${cell(row.label, 62)} ${cell(row.median.toFixed(2), 7)} [${row.runs.join(" ")}]`);
+}
+const result = {
+  spanMs: SPAN_MS,
+  runs: RUNS,
+  hostLpNumThreads: hostThreads,
+  load: readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).map(Number),
+  table,
+  levers,
+  perRun: runs,
+};
+if (options.out) writeFileSync(options.out, JSON.stringify(result, null, 2));
