@@ -46,6 +46,7 @@ export const PARTS = {
   window: { files: { window: "bench-results/window.json" } },
   journey: { files: { journey: "bench-results/journey-memory.json" } },
   screens: { files: { screens: "bench-results/screen-changes.json" } },
+  rest: { files: { rest: "bench-results/cpu-at-rest.json" } },
   // scripts/soak writes one report; its start and length stand for the machine record.
   soak: { files: { soak: "soak-journal.json" }, machine: null },
 };
@@ -74,6 +75,42 @@ const JOURNEY_SCREENS = [
   ["profileSwitch", "profile switch"],
   ["journal", "journal"],
 ];
+// CPU at rest: the rows of bench/window/cpu_at_rest.mjs's table that each target reads.
+const RESTING_SCREENS = [
+  ["sectors", "sector list"],
+  ["cockpit", "cockpit"],
+  ["settings", "control panel"],
+  ["modules", "modules"],
+];
+const POLLED_SCREENS = [
+  ["progressDownload", "progress downloading"],
+  ["progressGame", "progress with the game running"],
+  ["journalGame", "journal with the game running"],
+];
+const HIDDEN_SCREENS = [
+  ["gateHidden", "gate"],
+  ["registryHidden", "registry"],
+  ["sectorsHidden", "sector list"],
+  ["cockpitHidden", "cockpit"],
+  ["settingsHidden", "control panel"],
+  ["modulesHidden", "modules"],
+  ["progressDownloadHidden", "progress"],
+  ["journalGameHidden", "journal"],
+  ["cockpitGameHidden", "cockpit with the game running"],
+];
+const percent = (value) => `${fixed(value)} %`;
+// The median of one row of the CPU-at-rest table, or undefined when it was not measured.
+const atRest = (rest, name) => rest.table.find((row) => row.name === name)?.median;
+// "label figure, …" of the rows and whether each is within `limit`; null when one is missing.
+function restRows(rest, rows, limit) {
+  const values = rows.map(([name, label]) => [label, atRest(rest, name)]);
+  if (values.some(([, value]) => value === undefined)) return null;
+  return {
+    now: values.map(([label, value]) => `${label} ${fixed(value)}`).join(", ") + " %",
+    met: values.every(([, value]) => value <= limit),
+  };
+}
+
 // Screen changes are held against the baseline window doing the same change; runs spread
 // by about this many frames a second.
 const SCREEN_CHANGE_SPREAD_FPS = 3;
@@ -224,6 +261,51 @@ export const TABLES = [
             met: longest.ratio <= 2,
           };
         },
+      },
+      {
+        target: "cpu-registry",
+        part: "rest",
+        what: "CPU of the process tree at rest, % of one core: the registry with its walking preview; the bare viewer and the bare web view beside it",
+        limit: "≤ 20 %",
+        cells: ({ rest }) => {
+          const [registry, viewer, bare] = ["registry", "bareViewer", "bare"].map((name) => atRest(rest, name));
+          if ([registry, viewer, bare].includes(undefined)) return null;
+          return {
+            now: `${percent(registry)}; bare viewer ${percent(viewer)}, bare web view ${percent(bare)}`,
+            met: registry <= 20,
+          };
+        },
+      },
+      {
+        target: "cpu-gate",
+        part: "rest",
+        what: "CPU at rest at the gate",
+        limit: "≤ 0.8 %",
+        cells: ({ rest }) => {
+          const gate = atRest(rest, "gate");
+          return gate === undefined ? null : { now: percent(gate), met: gate <= 0.8 };
+        },
+      },
+      {
+        target: "cpu-resting-screens",
+        part: "rest",
+        what: "CPU at rest on the sector list, cockpit, control panel and modules",
+        limit: "≤ 0.5 % each",
+        cells: ({ rest }) => restRows(rest, RESTING_SCREENS, 0.5),
+      },
+      {
+        target: "cpu-polling-screens",
+        part: "rest",
+        what: "CPU on the progress and journal screens, polling every 450 ms",
+        limit: "≤ 1.5 % each",
+        cells: ({ rest }) => restRows(rest, POLLED_SCREENS, 1.5),
+      },
+      {
+        target: "cpu-hidden",
+        part: "rest",
+        what: "CPU with the window minimised, on each screen",
+        limit: "≤ 0.3 % each",
+        cells: ({ rest }) => restRows(rest, HIDDEN_SCREENS, 0.3),
       },
       {
         target: "first-script",

@@ -20,6 +20,8 @@ const rowsOf = (name, from) => {
   return new Map(currentRows(text, name).slice(2).map((l) => [l.split("|")[1].trim().slice(1, -1), l]));
 };
 const metCell = (row) => row.split("|")[5].trim();
+// One row of the CPU-at-rest results, to change its figure.
+const atRest = (from, name) => from.rest.data.rest.table.find((row) => row.name === name);
 
 describe("bench tables", () => {
   test("the fixture's results give the expected document, text around the tables unchanged", () => {
@@ -37,7 +39,7 @@ describe("bench tables", () => {
 
   // Which parts ran decides which rows are written; the others stay as the document has
   // them, a row of a target no table defines goes, and a row never measured says so.
-  for (const ran of [[], ["page"], ["window", "journey"], ["native", "screens", "soak"]]) {
+  for (const ran of [[], ["page"], ["window", "journey"], ["native", "screens", "soak"], ["rest"]]) {
     test(`with only [${ran.join(", ")}] run, the other parts' rows are kept`, () => {
       const some = Object.fromEntries(ran.map((part) => [part, results[part]]));
       const heldRows = currentRows(held, "performance");
@@ -96,6 +98,11 @@ describe("bench tables", () => {
     ],
     ["flag-under-load", (r, v) => (r.native.data.commands.benchmarks[1].p99_us = v), 4999, 5000],
     ["long-log-poll", (r, v) => (r.window.data.window.launchState[0].ratio = v), 2, 2.01],
+    ["cpu-registry", (r, v) => (atRest(r, "registry").median = v), 20, 20.1],
+    ["cpu-gate", (r, v) => (atRest(r, "gate").median = v), 0.8, 0.81],
+    ["cpu-resting-screens", (r, v) => (atRest(r, "modules").median = v), 0.5, 0.51],
+    ["cpu-polling-screens", (r, v) => (atRest(r, "journalGame").median = v), 1.5, 1.51],
+    ["cpu-hidden", (r, v) => (atRest(r, "progressDownloadHidden").median = v), 0.3, 0.31],
     ["first-script", (r, v) => (r.page.data.bundle.initialScript.raw = v), 299999, 300000],
     ["embedded-size", (r, v) => (r.page.data.bundle.embeddedTotal.brotli = v), 1251178, 1251179],
     ["soak-memory", (r, v) => (r.soak.data.soak.verdict.totalPssPeakKiB = 377446 * v), 1.3, 1.31],

@@ -23,7 +23,8 @@
 // Needs an X display (scripts/bench runs it under xvfb-run) without a window manager, the
 // page's packages (ui/node_modules), and the environment the window tests use:
 //   TARNWICK_LAUNCHER=<automation launcher> TARNWICK_DEVSERVICE=<tarnwick-devservice>
-//   node cpu_at_rest.mjs --baseline PATH [--runs 2] [--span-ms 10000] [--out file.json]
+//   node cpu_at_rest.mjs --baseline PATH [--runs 2] [--span-ms 10000] [--settle-ms 5000]
+//                        [--hidden-settle-ms 10000] [--out file.json]
 //                        [--only launcher|baseline] [--levers] [--shots DIR --framebuffer FILE]
 // --shots keeps pictures of the registry's preview (a strip of its walk, enlarged),
 // cut from the Xvfb screen file (--framebuffer, the XWD file of an Xvfb with -fbdir).
@@ -34,11 +35,11 @@ import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
 
-import { DevService, launcherEnv } from "../../tests/e2e/devservice.mjs";
-import { Player, signIn } from "../../tests/e2e/player.mjs";
-import { SCREEN, SELECT } from "../../tests/e2e/screens.mjs";
-import { LauncherSession, makeTempDir, removeTree, sleep, until } from "../../tests/window/launcher.mjs";
-import { Framebuffer, png } from "./framebuffer.mjs";
+import { DevService, launcherEnv } from "../../tests/harness/devservice.mjs";
+import { Player, signIn } from "../../tests/harness/player.mjs";
+import { SCREEN, SELECT } from "../../tests/harness/screens.mjs";
+import { LauncherSession, makeTempDir, removeTree, sleep, until } from "../../tests/harness/launcher.mjs";
+import { Framebuffer, png } from "../../tests/harness/framebuffer.mjs";
 import { descendantsOf, startCpuSpan } from "../../tests/harness/process_tree.mjs";
 import { median, round } from "./stats.mjs";
 
@@ -47,7 +48,8 @@ const { values: options } = parseArgs({
     baseline: { type: "string" },
     runs: { type: "string", default: "2" },
     "span-ms": { type: "string", default: "10000" },
-    "settle-ms": { type: "string", default: "3000" },
+    "settle-ms": { type: "string", default: "5000" },
+    "hidden-settle-ms": { type: "string", default: "10000" },
     only: { type: "string" },
     levers: { type: "boolean", default: false },
     shots: { type: "string" },
@@ -58,7 +60,10 @@ const { values: options } = parseArgs({
 if (!options.baseline) throw new Error("--baseline names the baseline window's program");
 const RUNS = Number(options.runs);
 const SPAN_MS = Number(options["span-ms"]);
+// After a screen opens, and after the window is minimised: WebKit collects and releases
+// memory for some seconds after either, work the player causes once and not at rest.
 const SETTLE_MS = Number(options["settle-ms"]);
+const HIDDEN_SETTLE_MS = Number(options["hidden-settle-ms"]);
 // The service's launch clock at half speed: the 50 MB download takes 20 s, long enough for
 // a span; the game runs until the run ends.
 const TIME_SCALE = 0.5;
@@ -77,6 +82,8 @@ const TARGET = { registry: 20, gate: 0.8, resting: 0.5, polling: 1.5, hidden: 0.
 // What llvmpipe is given in the web process when the host chose the CPU path; the bare
 // viewer's row gets the same. Read from the launcher's web process when it ran.
 let hostThreads = null;
+// The drawing path the launcher told its page ("cpu" or "gpu"; null before it said).
+let pageDrawing = null;
 
 // ---- the bare window
 
@@ -252,7 +259,7 @@ async function launcherRun(runIndex) {
     const hidden = async (name) => {
       xdotool("windowunmap", "--sync", window);
       await until(async () => !(await pageState(session)).shown, "the page to be hidden");
-      await sleep(SETTLE_MS);
+      await sleep(HIDDEN_SETTLE_MS);
       rows[name] = await quietSpan(pid);
       xdotool("windowmap", "--sync", window);
       xdotool("windowfocus", "--sync", window);
@@ -276,6 +283,7 @@ async function launcherRun(runIndex) {
     };
 
     await player.screen(SCREEN.gate);
+    pageDrawing = await session.script("return window.__VANTR_INTERNALS__.drawing ?? null");
     await rest("gate");
     await hidden("gateHidden");
 
@@ -342,6 +350,8 @@ async function launcherRun(runIndex) {
 
 // ---- the table
 
+// [name, label, limit (% of one core) or null]
+/** @type {Array<[string, string, number | null]>} */
 const ROWS = [
   ["bare", "bare web view (baseline window, one-line page)", null],
   ["bareViewer", "bare viewer (baseline window, the registry's viewer alone)", null],
@@ -373,6 +383,7 @@ const LEVERS = [
   ["noAntialias", "every display frame, no antialiasing pass", { framesPerSecond: null, antialias: false }, {}],
   ["cpuPathAllThreads", "30 fps, no antialiasing pass, llvmpipe's own thread count", { framesPerSecond: 30, antialias: false }, {}],
   ["cpuPathOneThread", "30 fps, no antialiasing pass, LP_NUM_THREADS=1", { framesPerSecond: 30, antialias: false }, { LP_NUM_THREADS: "1" }],
+  ["cpuPathNoThread", "30 fps, no antialiasing pass, LP_NUM_THREADS=0 (no rasteriser thread)", { framesPerSecond: 30, antialias: false }, { LP_NUM_THREADS: "0" }],
 ];
 
 const runs = [];
@@ -419,6 +430,7 @@ const result = {
   spanMs: SPAN_MS,
   runs: RUNS,
   hostLpNumThreads: hostThreads,
+  pageDrawing,
   load: readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).map(Number),
   table,
   levers,

@@ -69,8 +69,12 @@ void add_script(WebKitUserContentManager* manager, std::string_view source, cons
 
 }  // namespace
 
-void install_bridge(WebKitUserContentManager* manager, Host& host, CallHandler handler) {
-  add_script(manager, kBridgeScript, nullptr);
+void install_bridge(WebKitUserContentManager* manager, Host& host, CallHandler handler,
+                    std::string_view drawing_path) {
+  // A block, so that the declaration stays out of the page's global scope.
+  const std::string bridge = "{\nconst drawingPath = \"" + std::string(drawing_path) + "\";\n" +
+                             std::string(kBridgeScript) + "\n}\n";
+  add_script(manager, bridge, nullptr);
   add_script(manager, kBridgeRelayScript, kBridgeWorld);
   auto* data = new BridgeData{host, std::move(handler)};
   const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;

@@ -10,6 +10,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <string_view>
 
 #include "core/outcome.h"
 #include "host_logic/bridge_protocol.h"
@@ -25,7 +26,9 @@ inline constexpr const char* kBridgeHandler = "tarnwick";
 using CallHandler = std::function<void(BridgeCall call, Reply reply)>;
 
 // Adds the bridge scripts and the message handler to `manager`. `host` and `handler`
-// must outlive the manager. A broken message is answered with its error text.
-void install_bridge(WebKitUserContentManager* manager, Host& host, CallHandler handler);
+// must outlive the manager. A broken message is answered with its error text. The page
+// reads `drawing_path` (drawing_path_name of the chosen policy) as the bridge's `drawing`.
+void install_bridge(WebKitUserContentManager* manager, Host& host, CallHandler handler,
+                    std::string_view drawing_path);
 
 }  // namespace tarnwick

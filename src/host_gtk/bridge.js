@@ -2,6 +2,8 @@
 // the page calls. Calls travel as DOM events to the relay in the launcher's isolated script
 // world, the only world that can reach the native handler; answers come back the same way
 // as envelopes, {"ok": value} or {"err": text}, so a failure rejects with the text itself.
+// The host injects this script inside a block that declares `drawingPath` ("cpu" when the
+// web view paints without compositing, "gpu" otherwise), which the page reads as `drawing`.
 (() => {
   const CALL_EVENT = "tarnwick:bridge-call";
   const REPLY_EVENT = "tarnwick:bridge-reply";
@@ -49,7 +51,7 @@
   }
 
   Object.defineProperty(window, "__VANTR_INTERNALS__", {
-    value: Object.freeze({ invoke }),
+    value: Object.freeze({ invoke, drawing: drawingPath }),
     writable: false,
     configurable: false,
     enumerable: false,

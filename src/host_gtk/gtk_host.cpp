@@ -280,9 +280,10 @@ class GtkHost final : public Host {
 #endif
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    install_bridge(content, *this, [this](const BridgeCall& call, Reply reply) {
-      handle_call(call, std::move(reply));
-    });
+    install_bridge(
+        content, *this,
+        [this](const BridgeCall& call, Reply reply) { handle_call(call, std::move(reply)); },
+        drawing_path_name(render_path.policy));
     install_link_click_script(content);
 
     auto* view = WEBKIT_WEB_VIEW(

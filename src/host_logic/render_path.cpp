@@ -41,10 +41,13 @@ struct EnvRule {
   bool (*applies)(const PathFacts&);
 };
 
-constexpr std::array<EnvRule, 1> kEnvRules = {{
+constexpr std::array<EnvRule, 2> kEnvRules = {{
     // NVIDIA's proprietary driver leaves the DMA-BUF renderer's window blank or black.
     {kDisableDmabufVariable, "1",
      [](const PathFacts& facts) { return composited(facts) && facts.nvidia_proprietary; }},
+    // Painting on the CPU, GL is software (or unused): llvmpipe renders only the skin
+    // viewer's 84 x 152 canvas, cheapest on one thread.
+    {kLlvmpipeThreadsVariable, "1", [](const PathFacts& facts) { return !composited(facts); }},
 }};
 
 }  // namespace
@@ -85,6 +88,10 @@ RenderPath choose_render_path(const RenderInputs& inputs) {
     path.environment.push_back({rule.name, rule.value});
   }
   return path;
+}
+
+std::string_view drawing_path_name(AccelerationPolicy policy) {
+  return policy == AccelerationPolicy::kNever ? "cpu" : "gpu";
 }
 
 }  // namespace tarnwick

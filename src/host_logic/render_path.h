@@ -27,6 +27,9 @@ inline constexpr const char* kRenderingVariable = "TARNWICK_RENDERING";
 // into shared memory or through X11 instead of handing DMA-BUF frames to the UI process.
 inline constexpr const char* kDisableDmabufVariable = "WEBKIT_DISABLE_DMABUF_RENDERER";
 
+// How many threads Mesa's llvmpipe rasterises with; unset, one per core.
+inline constexpr const char* kLlvmpipeThreadsVariable = "LP_NUM_THREADS";
+
 // GL_VENDOR of NVIDIA's proprietary driver (nouveau reports "nouveau" or "Mesa").
 inline constexpr std::string_view kNvidiaGlVendor = "NVIDIA Corporation";
 
@@ -73,8 +76,14 @@ bool is_nvidia_proprietary(const RenderInputs& inputs);
 // Pure: the drawing path and the variables to set. TARNWICK_RENDERING forces the policy;
 // otherwise software GL or none paints on the CPU and hardware GL keeps WebKit's default.
 // On the composited path with NVIDIA's proprietary driver the DMA-BUF renderer is turned
-// off, since it leaves the window blank there.
+// off, since it leaves the window blank there. On the CPU path llvmpipe gets one thread:
+// there it draws only the page's small WebGL canvas, for which a thread per core costs
+// more in hand-overs than it saves.
 RenderPath choose_render_path(const RenderInputs& inputs);
+
+// The name the page is told for the path: "cpu" for kNever (painted without compositing),
+// "gpu" otherwise.
+std::string_view drawing_path_name(AccelerationPolicy policy);
 
 // Whether the GL driver needs to be probed at all: not when TARNWICK_RENDERING forces a
 // path, so that a driver that misbehaves on the probe can be kept out.

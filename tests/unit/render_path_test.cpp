@@ -1,5 +1,5 @@
 // The web view's drawing path from the GL driver, NVIDIA's kernel module and the variables
-// the player set.
+// the player set; the variables the launcher sets for it; the name the page is told.
 #include "host_logic/render_path.h"
 
 #include <gtest/gtest.h>
@@ -59,11 +59,16 @@ const GlDriver kLlvmpipe{"Mesa", "llvmpipe (LLVM 15.0.6, 256 bits)"};
 const GlDriver kEmptyRenderer{"Mesa", ""};
 
 const std::optional<GlDriver> kNoGl = std::nullopt;
-const std::vector<EnvAssignment> kDmabufOff{{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}};
+
+// What the launcher sets.
+using Set = std::vector<EnvAssignment>;
+const Set kNothing{};
+const Set kDmabufOff{{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}};
+const Set kOneThread{{"LP_NUM_THREADS", "1"}};
 
 // Rows: the probe's driver, whether NVIDIA's kernel module is loaded, the player's
-// TARNWICK_RENDERING and WEBKIT_DISABLE_DMABUF_RENDERER (nullptr: unset), then the policy
-// and whether the launcher turns the DMA-BUF renderer off.
+// TARNWICK_RENDERING, WEBKIT_DISABLE_DMABUF_RENDERER and LP_NUM_THREADS (nullptr: unset),
+// then the policy and the variables the launcher sets.
 TEST(RenderPath, PathAndVariablesFromDriverAndEnvironment) {
   struct {
     const char* name;
@@ -71,53 +76,81 @@ TEST(RenderPath, PathAndVariablesFromDriverAndEnvironment) {
     bool module;
     const char* rendering;
     const char* dmabuf;
+    const char* threads;
     Policy policy;
-    bool dmabuf_off;
+    Set set;
   } const cases[] = {
       // NVIDIA's proprietary driver composites without the DMA-BUF renderer.
-      {"NVIDIA proprietary", kNvidia, true, nullptr, nullptr, Policy::kWebKitDefault, true},
-      {"NVIDIA vendor, no module", kNvidia, false, nullptr, nullptr, Policy::kWebKitDefault, true},
-      {"NVIDIA module, Intel GL", kIntel, true, nullptr, nullptr, Policy::kWebKitDefault, true},
-      // Every other hardware GL keeps WebKit's default, DMA-BUF included.
-      {"nouveau", kNouveau, false, nullptr, nullptr, Policy::kWebKitDefault, false},
-      {"nouveau as Mesa", kNouveauMesa, false, nullptr, nullptr, Policy::kWebKitDefault, false},
-      {"Mesa on Intel", kIntel, false, nullptr, nullptr, Policy::kWebKitDefault, false},
-      {"Mesa on AMD", kAmd, false, nullptr, nullptr, Policy::kWebKitDefault, false},
-      // Software GL and no GL paint on the CPU, where DMA-BUF frames do not arise.
-      {"llvmpipe", kLlvmpipe, false, nullptr, nullptr, Policy::kNever, false},
-      {"llvmpipe, NVIDIA module", kLlvmpipe, true, nullptr, nullptr, Policy::kNever, false},
-      {"no GL", kNoGl, false, nullptr, nullptr, Policy::kNever, false},
-      {"no GL, NVIDIA module", kNoGl, true, nullptr, nullptr, Policy::kNever, false},
-      {"GL without a renderer", kEmptyRenderer, false, nullptr, nullptr, Policy::kNever, false},
+      {"NVIDIA proprietary", kNvidia, true, nullptr, nullptr, nullptr, Policy::kWebKitDefault,
+       kDmabufOff},
+      {"NVIDIA vendor, no module", kNvidia, false, nullptr, nullptr, nullptr,
+       Policy::kWebKitDefault, kDmabufOff},
+      {"NVIDIA module, Intel GL", kIntel, true, nullptr, nullptr, nullptr, Policy::kWebKitDefault,
+       kDmabufOff},
+      // Every other hardware GL keeps WebKit's default, DMA-BUF included, and llvmpipe's
+      // threads are nobody's business there.
+      {"nouveau", kNouveau, false, nullptr, nullptr, nullptr, Policy::kWebKitDefault, kNothing},
+      {"nouveau as Mesa", kNouveauMesa, false, nullptr, nullptr, nullptr, Policy::kWebKitDefault,
+       kNothing},
+      {"Mesa on Intel", kIntel, false, nullptr, nullptr, nullptr, Policy::kWebKitDefault, kNothing},
+      {"Mesa on AMD", kAmd, false, nullptr, nullptr, nullptr, Policy::kWebKitDefault, kNothing},
+      // Software GL and no GL paint on the CPU, where DMA-BUF frames do not arise and
+      // llvmpipe draws the skin viewer on one thread.
+      {"llvmpipe", kLlvmpipe, false, nullptr, nullptr, nullptr, Policy::kNever, kOneThread},
+      {"llvmpipe, NVIDIA module", kLlvmpipe, true, nullptr, nullptr, nullptr, Policy::kNever,
+       kOneThread},
+      {"no GL", kNoGl, false, nullptr, nullptr, nullptr, Policy::kNever, kOneThread},
+      {"no GL, NVIDIA module", kNoGl, true, nullptr, nullptr, nullptr, Policy::kNever, kOneThread},
+      {"GL without a renderer", kEmptyRenderer, false, nullptr, nullptr, nullptr, Policy::kNever,
+       kOneThread},
       // TARNWICK_RENDERING forces either path, in any letter case; a forced path is not
       // probed, so only the kernel module tells NVIDIA there.
-      {"gpu, not probed", kNoGl, false, "gpu", nullptr, Policy::kAlways, false},
-      {"gpu on llvmpipe", kLlvmpipe, false, "Gpu", nullptr, Policy::kAlways, false},
-      {"gpu, NVIDIA module", kNoGl, true, "gpu", nullptr, Policy::kAlways, true},
-      {"cpu on AMD", kAmd, false, "cpu", nullptr, Policy::kNever, false},
-      {"CPU on NVIDIA", kNvidia, true, "CPU", nullptr, Policy::kNever, false},
+      {"gpu, not probed", kNoGl, false, "gpu", nullptr, nullptr, Policy::kAlways, kNothing},
+      {"gpu on llvmpipe", kLlvmpipe, false, "Gpu", nullptr, nullptr, Policy::kAlways, kNothing},
+      {"gpu, NVIDIA module", kNoGl, true, "gpu", nullptr, nullptr, Policy::kAlways, kDmabufOff},
+      {"cpu on AMD", kAmd, false, "cpu", nullptr, nullptr, Policy::kNever, kOneThread},
+      {"CPU on NVIDIA", kNvidia, true, "CPU", nullptr, nullptr, Policy::kNever, kOneThread},
       // Any other value is no override.
-      {"empty on AMD", kAmd, false, "", nullptr, Policy::kWebKitDefault, false},
-      {"auto on llvmpipe", kLlvmpipe, false, "auto", nullptr, Policy::kNever, false},
-      {"1 on AMD", kAmd, false, "1", nullptr, Policy::kWebKitDefault, false},
-      {"padded gpu on NVIDIA", kNvidia, true, " gpu", nullptr, Policy::kWebKitDefault, true},
-      // The player's own DMA-BUF switch is left as it is, whatever its value.
-      {"player's 0 on NVIDIA", kNvidia, true, nullptr, "0", Policy::kWebKitDefault, false},
-      {"player's 1 on NVIDIA", kNvidia, true, nullptr, "1", Policy::kWebKitDefault, false},
-      {"player's empty value", kNvidia, false, nullptr, "", Policy::kWebKitDefault, false},
-      {"player's 1 on Intel", kIntel, false, nullptr, "1", Policy::kWebKitDefault, false},
-      {"player's 1, forced gpu", kNoGl, true, "gpu", "1", Policy::kAlways, false},
+      {"empty on AMD", kAmd, false, "", nullptr, nullptr, Policy::kWebKitDefault, kNothing},
+      {"auto on llvmpipe", kLlvmpipe, false, "auto", nullptr, nullptr, Policy::kNever, kOneThread},
+      {"1 on AMD", kAmd, false, "1", nullptr, nullptr, Policy::kWebKitDefault, kNothing},
+      {"padded gpu on NVIDIA", kNvidia, true, " gpu", nullptr, nullptr, Policy::kWebKitDefault,
+       kDmabufOff},
+      // The player's own variables are left as they are, whatever their values.
+      {"player's 0 on NVIDIA", kNvidia, true, nullptr, "0", nullptr, Policy::kWebKitDefault,
+       kNothing},
+      {"player's 1 on NVIDIA", kNvidia, true, nullptr, "1", nullptr, Policy::kWebKitDefault,
+       kNothing},
+      {"player's empty value", kNvidia, false, nullptr, "", nullptr, Policy::kWebKitDefault,
+       kNothing},
+      {"player's 1 on Intel", kIntel, false, nullptr, "1", nullptr, Policy::kWebKitDefault,
+       kNothing},
+      {"player's 1, forced gpu", kNoGl, true, "gpu", "1", nullptr, Policy::kAlways, kNothing},
+      {"player's threads on llvmpipe", kLlvmpipe, false, nullptr, nullptr, "8", Policy::kNever,
+       kNothing},
+      {"player's empty threads, no GL", kNoGl, false, nullptr, nullptr, "", Policy::kNever,
+       kNothing},
+      {"player's threads, forced cpu", kNvidia, true, "cpu", nullptr, "4", Policy::kNever,
+       kNothing},
+      {"player's threads on NVIDIA", kNvidia, true, nullptr, nullptr, "4", Policy::kWebKitDefault,
+       kDmabufOff},
   };
   for (const auto& row : cases) {
     Env env;
     if (row.rendering != nullptr) env["TARNWICK_RENDERING"] = row.rendering;
     if (row.dmabuf != nullptr) env["WEBKIT_DISABLE_DMABUF_RENDERER"] = row.dmabuf;
+    if (row.threads != nullptr) env["LP_NUM_THREADS"] = row.threads;
     const RenderPath path = choose_render_path(
         {.gl = row.gl, .nvidia_kernel_driver = row.module, .env = lookup_in(env)});
     EXPECT_EQ(path.policy, row.policy) << row.name;
-    EXPECT_EQ(path.environment, row.dmabuf_off ? kDmabufOff : std::vector<EnvAssignment>{})
-        << row.name;
+    EXPECT_EQ(path.environment, row.set) << row.name;
   }
+}
+
+TEST(RenderPath, ThePageIsToldCpuOnlyWhereItIsPaintedWithoutCompositing) {
+  EXPECT_EQ(drawing_path_name(Policy::kNever), "cpu");
+  EXPECT_EQ(drawing_path_name(Policy::kAlways), "gpu");
+  EXPECT_EQ(drawing_path_name(Policy::kWebKitDefault), "gpu");
 }
 
 TEST(RenderPath, WithoutALookupEveryVariableCountsAsUnset) {

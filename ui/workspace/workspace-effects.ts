@@ -1,7 +1,9 @@
 // The effects the workspace runs while the root is mounted: the single-profile
-// auto-continue and the launch-state polling of the progress and journal screens.
+// auto-continue and the launch-state polling of the progress and journal screens (none
+// while the page is hidden).
 import { useEffect, useRef } from "react";
 
+import { pageAttention } from "../components/page-attention";
 import type { WorkspaceContext } from "../model/workspace-context";
 import { writeLastProfile } from "../storage/last-profile";
 import { createLaunchPolling, pollLaunchState } from "./launch/launch-ops";
@@ -26,8 +28,9 @@ export function useWorkspaceEffects(ctx: WorkspaceContext): void {
 
   const polling = useRef<ReturnType<typeof createLaunchPolling> | null>(null);
   const heldLog = useRef<HeldLog | null>(null);
-  polling.current ??= createLaunchPolling((isLive) =>
-    pollLaunchState(latest.current.port, latest.current.api, isLive, heldLog),
+  polling.current ??= createLaunchPolling(
+    (isLive) => pollLaunchState(latest.current.port, latest.current.api, isLive, heldLog),
+    pageAttention(),
   );
   useEffect(() => {
     polling.current?.show(screen);

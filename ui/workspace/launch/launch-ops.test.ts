@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 
 import { returnToLogin, type RootState } from "../../model/root-state";
 import type { Screen } from "../../model/screens";
+import { FakeAttention } from "../../tests/fake-attention";
 import { deferred, fakeCommands, fakeRoot, slowLaunchService } from "../../tests/fake-root";
 import { copyJournal, createLaunchPolling, launchSector, pollLaunchState, terminateLaunch } from "./launch-ops";
 
@@ -202,6 +203,43 @@ describe("polling loop", () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(polls()).toBe(2);
     expect(root.state.launchState).toEqual({ stage: "download" });
+  });
+
+  test("waits without a timer while the page is hidden, then polls at once and every 450 ms", async () => {
+    const page = new FakeAttention();
+    const poll = vi.fn(async () => {});
+    const polling = createLaunchPolling(poll, page.tracker);
+    const start = Date.now();
+    const sent = () => poll.mock.invocationCallOrder.length;
+    polling.show("download");
+    await vi.advanceTimersByTimeAsync(500);
+    page.hide();
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(sent()).toBe(2);
+    expect(vi.getTimerCount()).toBe(0);
+    page.blur();
+    page.show();
+    expect(sent()).toBe(3);
+    await vi.advanceTimersByTimeAsync(900);
+    expect([Date.now() - start, sent()]).toEqual([6400, 5]);
+    polling.stop();
+  });
+
+  test("a loop that starts while the page is hidden waits for it to be shown", async () => {
+    const page = new FakeAttention();
+    page.hide();
+    const poll = vi.fn(async () => {});
+    const polling = createLaunchPolling(poll, page.tracker);
+    polling.show("debug");
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(poll).not.toHaveBeenCalled();
+    polling.show("serverDetails");
+    page.show();
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(poll).not.toHaveBeenCalled();
+    polling.show("download");
+    expect(poll).toHaveBeenCalledTimes(1);
+    polling.stop();
   });
 
   test("a poll that rejects frees the next tick", async () => {

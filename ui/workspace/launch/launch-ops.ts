@@ -1,5 +1,6 @@
 // Launching the opened sector, polling its launch state, stopping it, copying the journal,
 // and the loop that polls while the progress or journal screen is shown.
+import type { AttentionTracker } from "../../components/page-attention";
 import type { Commands } from "../../ipc/commands";
 import type { RootPort } from "../../model/root-state";
 import type { Screen } from "../../model/screens";
@@ -93,12 +94,21 @@ export type LaunchPolling = {
 // `owed`: the loop's first poll has not gone out yet.
 type Loop = { live: boolean; owed: boolean; timer?: ReturnType<typeof setInterval> };
 
+// Whether the page is shown; a hidden page (the window minimised) is polled for nothing.
+export type PageShown = Pick<AttentionTracker, "state" | "subscribe">;
+
+const ALWAYS_SHOWN: PageShown = { state: { shown: true, focused: true }, subscribe: () => () => {} };
+
 // The loop polls at once and then on a fixed 450 ms timer; it never ends by itself. Only
 // one poll is out at a time, across loops too: a tick that comes while the previous
 // answer is outstanding is skipped, so answers arrive in the order asked and a slow
 // service cannot pile up requests. A loop that starts while an earlier loop's answer is
-// outstanding sends its first poll as soon as that answer is in.
-export function createLaunchPolling(poll: (isLive: () => boolean) => Promise<void>): LaunchPolling {
+// outstanding sends its first poll as soon as that answer is in. While the page is hidden
+// the loop waits without a timer; shown again, it polls at once and goes on every 450 ms.
+export function createLaunchPolling(
+  poll: (isLive: () => boolean) => Promise<void>,
+  page: PageShown = ALWAYS_SHOWN,
+): LaunchPolling {
   let shown: Screen | null = null;
   let current: Loop | null = null;
   let waiting = false;
@@ -114,19 +124,36 @@ export function createLaunchPolling(poll: (isLive: () => boolean) => Promise<voi
     poll(() => loop.live).then(settle, settle);
   };
 
+  const pause = (loop: Loop) => {
+    clearInterval(loop.timer);
+    loop.timer = undefined;
+  };
+
+  const run = (loop: Loop) => {
+    if (loop.timer !== undefined || !page.state.shown) return;
+    loop.timer = setInterval(() => send(loop), POLL_PERIOD_MS);
+    loop.owed = true;
+    send(loop);
+  };
+
   const stop = () => {
     if (current === null) return;
     current.live = false;
-    clearInterval(current.timer);
+    pause(current);
     current = null;
   };
 
   const start = () => {
     const loop: Loop = { live: true, owed: true };
-    loop.timer = setInterval(() => send(loop), POLL_PERIOD_MS);
     current = loop;
-    send(loop);
+    run(loop);
   };
+
+  page.subscribe(({ shown: pageShown }) => {
+    if (current === null) return;
+    if (pageShown) run(current);
+    else pause(current);
+  });
 
   return {
     show(screen) {
