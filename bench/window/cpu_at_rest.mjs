@@ -136,8 +136,8 @@ function viewerPage(library, drawing) {
 }
 
 // The baseline window at rest: started, left to settle, then measured. `page` null: its
-// own one-line page.
-async function baselineAtRest(page, env = {}) {
+// own one-line page. `picture`: where to keep a picture of its viewer's walk.
+async function baselineAtRest(page, env = {}, picture = null) {
   const home = makeTempDir("cpu-at-rest-baseline");
   const extra = { XDG_DATA_HOME: path.join(home, "data"), XDG_CACHE_HOME: path.join(home, "cache") };
   if (page) {
@@ -151,7 +151,9 @@ async function baselineAtRest(page, env = {}) {
   try {
     // Its start, and llvmpipe compiling the viewer's shaders.
     await sleep(3000 + SETTLE_MS);
-    return await quietSpan(child.pid);
+    const figure = await quietSpan(child.pid);
+    if (picture && picturing()) await baselineStrip(child.pid, picture);
+    return figure;
   } finally {
     child.kill("SIGTERM");
     await new Promise((resolve) => (child.exitCode !== null ? resolve(null) : child.once("exit", resolve)));
@@ -199,19 +201,14 @@ function webProcessVariable(rootPid, name) {
   return null;
 }
 
-// Pictures of the preview: `frames` shots `everyMs` apart, side by side, enlarged 3 times.
-async function previewStrip(session, file, frames = 8, everyMs = 100) {
-  const rect = await session.command("GET", "/window/rect");
-  const box = await session.script(
-    `const box = document.querySelector(arguments[0]).getBoundingClientRect();
-     return { x: Math.round(box.x), y: Math.round(box.y), width: Math.round(box.width), height: Math.round(box.height) };`,
-    [PREVIEW],
-  );
+// A picture of the walk: `frames` shots of the screen's area {x, y, width, height}
+// `everyMs` apart, side by side, enlarged 3 times.
+async function walkStrip(area, file, frames = 8, everyMs = 100) {
   const framebuffer = new Framebuffer(options.framebuffer);
   const shots = [];
   try {
     for (let i = 0; i < frames; i += 1) {
-      shots.push(framebuffer.grab({ x: Math.round(rect.x) + box.x, y: Math.round(rect.y) + box.y, width: box.width, height: box.height }));
+      shots.push(framebuffer.grab(area));
       await sleep(everyMs);
     }
   } finally {
@@ -219,19 +216,44 @@ async function previewStrip(session, file, frames = 8, everyMs = 100) {
   }
   const scale = 3;
   const gap = 6;
-  const width = frames * (box.width * scale + gap) - gap;
-  const height = box.height * scale;
+  const width = frames * (area.width * scale + gap) - gap;
+  const height = area.height * scale;
   const rgb = Buffer.alloc(width * height * 3, 0x20);
   shots.forEach((shot, index) => {
     for (let y = 0; y < height; y += 1) {
-      for (let x = 0; x < box.width * scale; x += 1) {
+      for (let x = 0; x < area.width * scale; x += 1) {
         const from = (Math.floor(y / scale) * shot.width + Math.floor(x / scale)) * 3;
-        const to = (y * width + index * (box.width * scale + gap) + x) * 3;
+        const to = (y * width + index * (area.width * scale + gap) + x) * 3;
         shot.rgb.copy(rgb, to, from, from + 3);
       }
     }
   });
+  mkdirSync(path.dirname(file), { recursive: true });
   writeFileSync(file, png({ width, height, rgb }));
+}
+
+const picturing = () => Boolean(options.shots && options.framebuffer);
+
+// The launcher's preview as the screen shows it.
+async function previewStrip(session, file) {
+  const rect = await session.command("GET", "/window/rect");
+  const box = await session.script(
+    `const box = document.querySelector(arguments[0]).getBoundingClientRect();
+     return { x: Math.round(box.x), y: Math.round(box.y), width: Math.round(box.width), height: Math.round(box.height) };`,
+    [PREVIEW],
+  );
+  await walkStrip({ x: Math.round(rect.x) + box.x, y: Math.round(rect.y) + box.y, width: box.width, height: box.height }, file);
+}
+
+// The baseline window's viewer (its canvas at the page's top left corner).
+async function baselineStrip(pid, file) {
+  const window = execFileSync("xdotool", ["search", "--all", "--onlyvisible", "--pid", String(pid), "--name", "^baseline$"], {
+    encoding: "utf8",
+    timeout: 10000,
+  }).trim().split("\n")[0];
+  const geometry = execFileSync("xdotool", ["getwindowgeometry", "--shell", window], { encoding: "utf8", timeout: 10000 });
+  const at = (key) => Number(new RegExp(`^${key}=(\\d+)`, "m").exec(geometry)[1]);
+  await walkStrip({ x: at("X"), y: at("Y"), width: 84, height: 152 }, file);
 }
 
 // One journey through the resting screens; every row of the launcher once.
@@ -290,10 +312,7 @@ async function launcherRun(runIndex) {
     await open(SCREEN.registry, () => signIn(player, DEMO));
     await player.find(PREVIEW);
     await rest("registry");
-    if (options.shots && options.framebuffer) {
-      mkdirSync(options.shots, { recursive: true });
-      await previewStrip(session, path.join(options.shots, `preview-walk-${runIndex + 1}.png`));
-    }
+    if (picturing()) await previewStrip(session, path.join(options.shots, `registry-walk-${runIndex + 1}.png`));
     await unfocused("registryUnfocused");
     await hidden("registryHidden");
     hostThreads = webProcessVariable(pid, "LP_NUM_THREADS");
@@ -394,9 +413,12 @@ for (let run = 0; run < RUNS; run += 1) {
   if (options.only !== "launcher") {
     rows.bare = await baselineAtRest(null);
     const threads = hostThreads ? { LP_NUM_THREADS: hostThreads } : {};
-    rows.bareViewer = await baselineAtRest(viewerPage(library, { framesPerSecond: 30, antialias: false }), threads);
+    const shot = (name) => path.join(options.shots ?? "", `${name}-walk-${run + 1}.png`);
+    rows.bareViewer = await baselineAtRest(viewerPage(library, { framesPerSecond: 30, antialias: false }), threads, shot("bare-viewer"));
     if (options.levers) {
-      for (const [name, , drawing, env] of LEVERS) rows[`lever:${name}`] = await baselineAtRest(viewerPage(library, drawing), env);
+      for (const [name, , drawing, env] of LEVERS) {
+        rows[`lever:${name}`] = await baselineAtRest(viewerPage(library, drawing), env, shot(`lever-${name}`));
+      }
     }
   }
   console.log(`run ${run + 1}: ${Object.entries(rows).map(([name, row]) => `${name} ${row.percent}`).join(", ")}`);

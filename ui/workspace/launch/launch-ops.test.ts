@@ -83,6 +83,25 @@ describe("pollLaunchState", () => {
     expect(root.state.error).toBe(error);
   });
 
+  test("answers that change nothing set nothing, and the journal is opened once", async () => {
+    const logs = ["Minecraft process started"];
+    const wrapped = (added: string[]) => ({ state: { debugEnabled: true, status: "running", logs: added }, logsVersion: "v1", logsAppend: true });
+    const answers = [{ state: { debugEnabled: true, status: "running", logs }, logsVersion: "v1" }, wrapped([]), wrapped([]), wrapped(["more"])];
+    const api = fakeCommands({ getLaunchState: async () => answers.shift() });
+    const root = fakeRoot({ screen: "download" });
+    const patches: string[] = [];
+    const set = root.set;
+    root.set = (patch) => {
+      patches.push(Object.keys(patch).join());
+      set(patch);
+    };
+    const log = { current: null };
+    for (let i = 0; i < 4; i += 1) await pollLaunchState(root, api, () => true, log);
+    expect(patches).toEqual(["launchState", "launchState"]);
+    expect(root.screens).toEqual(["debug"]);
+    expect(root.state.launchState?.logs).toEqual([...logs, "more"]);
+  });
+
   test("a failed poll leaves the last state", async () => {
     const root = fakeRoot({ screen: "download", launchState: { stage: "hashing" } });
     await pollLaunchState(root, fakeCommands({ getLaunchState: new Error("down") }), () => true);

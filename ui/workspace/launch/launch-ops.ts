@@ -5,7 +5,7 @@ import type { Commands } from "../../ipc/commands";
 import type { RootPort } from "../../model/root-state";
 import type { Screen } from "../../model/screens";
 import { asText } from "../lenient";
-import { joinLaunchAnswer, type HeldLog } from "./launch-state";
+import { joinLaunchAnswer, sameLaunchState, type HeldLog } from "./launch-state";
 
 export const LAUNCH_FAILURE = "Сбой запуска сектора";
 export const PROTOCOL_FAILURE = "Сбой протокола";
@@ -67,9 +67,12 @@ export async function pollLaunchState(
   log.current = joined?.held ?? null;
   if (joined === null) return;
   const { state } = joined;
-  port.set({ launchState: state });
+  // An answer that changes nothing (the game running, its log as it was) re-renders
+  // nothing: every poll would otherwise redraw the screen for the same picture.
+  if (!sameLaunchState(port.get().launchState, state)) port.set({ launchState: state });
   if (state === null) return;
-  if (state.debugEnabled === true && (state.status === "running" || state.status === "finished")) {
+  const running = state.status === "running" || state.status === "finished";
+  if (state.debugEnabled === true && running && port.get().screen !== "debug") {
     port.openScreen("debug");
   }
   const error = asText(state.error);

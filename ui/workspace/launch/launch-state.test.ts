@@ -2,7 +2,7 @@
 import fc from "fast-check";
 import { describe, expect, test } from "vitest";
 
-import { displayLines, extendDisplayLines, formatBytes, formatLogLine, joinLaunchAnswer, journalWindow, launchProgress, progressLine, readLaunchState, stageLabel, type HeldLog } from "./launch-state";
+import { displayLines, extendDisplayLines, formatBytes, formatLogLine, joinLaunchAnswer, journalWindow, launchProgress, progressLine, readLaunchState, sameLaunchState, stageLabel, type HeldLog } from "./launch-state";
 
 const ESC = "\u001b";
 const green = (text: string) => `${ESC}[32m${text}${ESC}[0m`;
@@ -262,5 +262,22 @@ describe("readLaunchState", () => {
     [33.3333, 12.345, "33.3% · 12.3 Mbit/s"],
   ])("progress line for %d%% at %d", (progress, speed, line) => {
     expect(progressLine(progress, speed)).toBe(line);
+  });
+});
+
+describe("sameLaunchState", () => {
+  const logs = ["a", "b"];
+  const state = { status: "running", currentDownload: 5, speedMbps: 4.2, launcherInfo: { build: 1 }, logs };
+  test.each<[string, Record<string, unknown> | null, Record<string, unknown> | null, boolean]>([
+    ["the same members and the very log", state, { ...state, launcherInfo: { build: 1 } }, true],
+    ["nothing before and after", null, null, true],
+    ["nothing before", null, state, false],
+    ["a number that moved", state, { ...state, currentDownload: 6 }, false],
+    ["a nested member that changed", state, { ...state, launcherInfo: { build: 2 } }, false],
+    ["an equal but new log", state, { ...state, logs: ["a", "b"] }, false],
+    ["a member more", state, { ...state, error: "" }, false],
+    ["a member renamed", state, { status: "running", currentDownload: 5, speedMbps: 4.2, info: { build: 1 }, logs }, false],
+  ])("%s: %s", (_case, before, after, same) => {
+    expect(sameLaunchState(before, after)).toBe(same);
   });
 });

@@ -80,6 +80,20 @@ export function joinLaunchAnswer(
   return { state: relayed, held: { version: answer.logsVersion, logs: logs ?? [] } };
 }
 
+// Whether two launch states show the same: the same members with the same values, the log
+// the very list held before (a poll that appended nothing joins none). Members other than
+// the log are small, so they are compared by their JSON text.
+export function sameLaunchState(before: JsonRecord | null, after: JsonRecord | null): boolean {
+  if (before === null || after === null) return before === after;
+  const keys = Object.keys(after);
+  if (keys.length !== Object.keys(before).length) return false;
+  return keys.every((key) => {
+    if (!Object.hasOwn(before, key)) return false;
+    if (key === "logs") return before.logs === after.logs;
+    return Object.is(before[key], after[key]) || JSON.stringify(before[key]) === JSON.stringify(after[key]);
+  });
+}
+
 const STAGE_LINE = "Download stage:";
 const TOTAL_LINE = "Total download:";
 

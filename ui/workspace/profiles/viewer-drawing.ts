@@ -19,7 +19,10 @@ export const VIEWER_DRAWING: Record<DrawingPath, ViewerDrawing> = {
 };
 
 // Without its pass the antialiasing costs nothing: the scene's own pass, then the last
-// one, renders to the canvas.
-export function applyViewerDrawing(viewer: Pick<SkinViewer, "fxaaPass">, drawing: ViewerDrawing): void {
+// one, renders to the canvas. Rendering there, three.js would encode the colours for sRGB,
+// which the antialiasing pass (a plain shader copying the scene's target) never does: the
+// colours are left as that pass leaves them, or the model would look paler.
+export function applyViewerDrawing(viewer: Pick<SkinViewer, "fxaaPass" | "renderer">, drawing: ViewerDrawing): void {
   viewer.fxaaPass.enabled = drawing.antialias;
+  if (!drawing.antialias) viewer.renderer.outputColorSpace = "srgb-linear";
 }
