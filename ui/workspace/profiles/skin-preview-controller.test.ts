@@ -3,15 +3,10 @@
 import { WalkingAnimation } from "skinview3d";
 import { describe, expect, test, vi } from "vitest";
 
-<<<<<<< HEAD
-import { deferred } from "../../tests/fake-root";
-import { SkinPreviewController, ViewerPool, type PreviewViewer } from "./skin-preview-controller";
-=======
 import { FakeAttention } from "../../tests/fake-attention";
 import { manualFrames } from "../../tests/manual-frames";
 import { deferred } from "../../tests/fake-root";
 import { SkinPreviewController, ViewerPool, type PreviewDrawing, type PreviewViewer } from "./skin-preview-controller";
->>>>>>> f4bfdec (Skin preview drawn by its own loop, paced for the CPU path and paused while nobody watches; cursor blinks on timers; CPU-at-rest bench)
 import { poseViewer, type PosedViewer } from "./walking-pose";
 
 function fakeViewer() {
