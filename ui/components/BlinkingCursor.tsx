@@ -1,9 +1,9 @@
 // A terminal cursor that blinks: shown for the first 45 % of every 0.85 s and hidden for
 // the rest, switching without fading. Two timers a period toggle its visibility: a CSS
-// step animation of the same pace kept the page's painting awake between the steps and
-// cost twice the CPU. It stands still (shown) when the system asks for reduced motion,
-// as a stylesheet animation cut to one short iteration would, and it stops while the page
-// is hidden.
+// step animation of the same pace cost more CPU (about 0.8 % of a core at the gate,
+// painting without compositing). It stands still (shown) when the system asks for
+// reduced motion, as a stylesheet animation cut to one short iteration would, and it
+// stops while the page is hidden.
 import { useReducedMotion } from "motion/react";
 import { useEffect, useRef, type ReactNode } from "react";
 
