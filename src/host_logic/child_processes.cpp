@@ -26,10 +26,24 @@ std::vector<int> parse_process_ids(std::string_view text) {
   return ids;
 }
 
-bool is_web_engine_executable(std::string_view path) {
-  const auto slash = path.rfind('/');
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  return name.starts_with("WebKit") && name.ends_with("Process");
+bool is_running_web_engine_stat(std::string_view stat) {
+  // "<pid> (<name>) <state> ...": the name may hold spaces and parentheses, so it ends at
+  // the last ')'.
+  const auto open = stat.find('(');
+  const auto close = stat.rfind(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open ||
+      close + 2 >= stat.size()) {
+    return false;
+  }
+  const std::string_view name = stat.substr(open + 1, close - open - 1);
+  const char state = stat[close + 2];
+  if (state == 'Z' || state == 'X' || state == 'x') return false;
+  constexpr std::size_t kNameLength = 15;  // TASK_COMM_LEN less the terminating zero
+  for (const std::string_view program :
+       {"WebKitNetworkProcess", "WebKitWebProcess", "WebKitGPUProcess"}) {
+    if (name == program.substr(0, kNameLength)) return true;
+  }
+  return false;
 }
 
 std::vector<int> running_web_engine_children() {
@@ -40,10 +54,10 @@ std::vector<int> running_web_engine_children() {
     std::ifstream file(task.path() / "children");
     const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     for (int id : parse_process_ids(text)) {
-      std::error_code no_link;
-      const auto executable =
-          std::filesystem::read_symlink("/proc/" + std::to_string(id) + "/exe", no_link);
-      if (!no_link && is_web_engine_executable(executable.string())) running.push_back(id);
+      std::ifstream stat_file("/proc/" + std::to_string(id) + "/stat");
+      const std::string stat{std::istreambuf_iterator<char>(stat_file),
+                             std::istreambuf_iterator<char>()};
+      if (is_running_web_engine_stat(stat)) running.push_back(id);
     }
   }
   return running;

@@ -14,12 +14,15 @@ namespace tarnwick {
 // Anything that is not an id is skipped.
 std::vector<int> parse_process_ids(std::string_view text);
 
-// Whether an executable's path names one of the web engine's helper programs
-// (WebKitNetworkProcess, WebKitWebProcess, WebKitGPUProcess).
-bool is_web_engine_executable(std::string_view path);
+// Whether a /proc/<pid>/stat text is that of one of the web engine's helper programs
+// (WebKitNetworkProcess, WebKitWebProcess, WebKitGPUProcess; the kernel keeps the first
+// 15 bytes of the name) that has not ended. The name and state are read from the stat
+// text rather than the executable link, which goes away as a process starts to exit,
+// while it still closes its files and sockets: such a process still runs.
+bool is_running_web_engine_stat(std::string_view stat);
 
 // This process's children that still run one of those programs. A child that has ended
-// (a zombie no longer has an executable) is not among them; empty where /proc cannot be
+// (a zombie not yet waited for included) is not among them; empty where /proc cannot be
 // read.
 std::vector<int> running_web_engine_children();
 

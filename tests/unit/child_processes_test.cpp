@@ -32,24 +32,25 @@ TEST(ChildProcessIds, AreTheNumbersApartBySpaces) {
   }
 }
 
-TEST(WebEngineExecutable, IsOneOfWebKitsHelperPrograms) {
+TEST(WebEngineStat, IsAHelperProgramThatHasNotEnded) {
   const struct {
-    const char* path;
-    bool helper;
+    const char* stat;
+    bool running;
   } cases[] = {
-      {"/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/WebKitNetworkProcess", true},
-      {"/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/WebKitWebProcess", true},
-      {"/usr/libexec/webkit2gtk-4.1/WebKitGPUProcess", true},
-      {"WebKitWebProcess", true},
-      {"/usr/bin/xdg-open", false},  // the opener's helper: not waited for
-      {"/usr/bin/firefox", false},
-      {"/usr/lib/webkit2gtk-4.1/MiniBrowser", false},
-      {"/opt/WebKitWebProcess/bin/sh", false},  // only the file name counts
+      {"4242 (WebKitNetworkPr) S 4200 4200 1 0 -1", true},
+      {"4243 (WebKitWebProces) R 4200 4200 1 0 -1", true},
+      {"4244 (WebKitGPUProces) D 4200 4200 1 0 -1", true},   // closing its files as it exits
+      {"4243 (WebKitWebProces) Z 4200 4200 1 0 -1", false},  // ended, not yet waited for
+      {"4243 (WebKitWebProces) X 4200 4200 1 0 -1", false},
+      {"4250 (xdg-open) S 4200 4200 1 0 -1", false},       // the opener's helper: not waited for
+      {"4251 (WebKitWebProc) S 4200 4200 1 0 -1", false},  // only the whole name counts
+      {"4252 (x) (WebKitWebProces) S 1", false},           // the name ends at the last ')'
+      {"4253 (WebKitWebProces)", false},
       {"", false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
-    EXPECT_EQ(is_web_engine_executable(c.path), c.helper);
+    SCOPED_TRACE(c.stat);
+    EXPECT_EQ(is_running_web_engine_stat(c.stat), c.running);
   }
 }
 
