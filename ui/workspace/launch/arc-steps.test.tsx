@@ -1,7 +1,9 @@
 // The gauge arcs' whole-pixel frames on the CPU drawing path: which frames of a 60 Hz
-// display a move keeps, and a stepper driven by fake timers.
+// display a move keeps, a stepper driven by fake timers, and the gauge drawn with them.
+import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 
+import { ProgressGauge } from "./ProgressGauge";
 import { ArcStepper, CSS_EASE, DISPLAY_FRAME_MS, arcFrames } from "./arc-steps";
 
 const MOVE = { durationMs: 1000, percentPerPixel: 0.17 };
@@ -99,5 +101,41 @@ describe("ArcStepper", () => {
     vi.runAllTimers();
     expect(drawn).toHaveLength(2);
     vi.restoreAllMocks();
+  });
+});
+
+describe("ProgressGauge on the CPU drawing path", () => {
+  beforeEach(() => vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "performance"] }));
+  afterEach(() => {
+    cleanup();
+    vi.useRealTimers();
+  });
+
+  const lengths = (container: HTMLElement) =>
+    [...container.querySelectorAll("circle")].map((circle) => [
+      circle.getAttribute("class"),
+      (circle as SVGCircleElement).style.getPropertyValue("--stroke-percent"),
+    ]);
+
+  test("the arcs start at their lengths, move to the next value within 1 s, and the track leaves above 90", () => {
+    const gauge = (value: number) => <ProgressGauge value={value} valueColor="cyan" trackColor="grey" stepped />;
+    const { container, rerender } = render(gauge(40));
+    const stepped = "progress-gauge__arc progress-gauge__%s progress-gauge__arc--stepped";
+    expect(lengths(container)).toEqual([
+      [stepped.replace("%s", "track"), "50"],
+      [stepped.replace("%s", "value"), "40"],
+    ]);
+    rerender(gauge(45));
+    act(() => void vi.advanceTimersByTime(300));
+    const [track, value] = lengths(container).map(([, length]) => Number(length));
+    expect(value).toBeGreaterThan(40);
+    expect(value).toBeLessThan(45);
+    expect(track).toBeLessThan(50);
+    expect(track).toBeGreaterThan(45);
+    act(() => void vi.advanceTimersByTime(700));
+    expect(lengths(container).map(([, length]) => length)).toEqual(["45", "45"]);
+    rerender(gauge(95));
+    act(() => void vi.advanceTimersByTime(1000));
+    expect(lengths(container)).toEqual([[stepped.replace("%s", "value"), "95"]]);
   });
 });
