@@ -16,12 +16,11 @@ export type ArcMove = {
   durationMs: number;
   // The arc length, in stroke percent, of one device pixel on screen; 0 draws every frame.
   percentPerPixel: number;
-  ease?: (progress: number) => number;
 };
 
 // The frames of a move from `from` to `to`, each with its time from the start of the move.
 // The last one is always `to` at `durationMs`; a move to where the arc is draws nothing.
-export function arcFrames(from: number, to: number, { durationMs, percentPerPixel, ease = CSS_EASE }: ArcMove): ArcFrame[] {
+export function arcFrames(from: number, to: number, { durationMs, percentPerPixel }: ArcMove): ArcFrame[] {
   if (from === to) return [];
   if (!(durationMs > 0)) return [{ atMs: 0, strokePercent: to }];
   const frames: ArcFrame[] = [];
@@ -29,7 +28,7 @@ export function arcFrames(from: number, to: number, { durationMs, percentPerPixe
   const count = Math.ceil(durationMs / DISPLAY_FRAME_MS);
   for (let index = 1; index < count; index += 1) {
     const atMs = index * DISPLAY_FRAME_MS;
-    const value = from + (to - from) * ease(atMs / durationMs);
+    const value = from + (to - from) * CSS_EASE(atMs / durationMs);
     if (Math.abs(value - drawn) >= percentPerPixel && value !== drawn) {
       frames.push({ atMs, strokePercent: value });
       drawn = value;
