@@ -155,7 +155,15 @@ int main(int argc, char** argv) {
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", profile.c_str(), "base-cache-directory", (profile + "/cache").c_str(),
       nullptr);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  // The launcher's web process measures its memory every 300 s instead of WebKit's 30 s,
+  // each measurement a burst of the page's thread: the same here, so that the figures at
+  // rest compare the windows and not that timer.
+  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_poll_interval(memory, 300);
+  WebKitWebContext* context =
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                      "memory-pressure-settings", memory, nullptr));
+  webkit_memory_pressure_settings_free(memory);
   g_object_unref(data);
   if (std::getenv("BASELINE_REPLY_FILE") != nullptr) {
     // Secure, or the https page's fetch() of it is blocked as mixed content.

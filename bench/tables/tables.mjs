@@ -102,14 +102,28 @@ const percent = (value) => `${fixed(value)} %`;
 // The median of one row of the CPU-at-rest table, or undefined when it was not measured.
 const atRest = (rest, name) => rest.table.find((row) => row.name === name)?.median;
 // "label figure, …" of the rows and whether each is within `limit`; null when one is missing.
-function restRows(rest, rows, limit) {
+function restRows(rest, rows, limit, floorRows = []) {
   const values = rows.map(([name, label]) => [label, atRest(rest, name)]);
   if (values.some(([, value]) => value === undefined)) return null;
   return {
-    now: values.map(([label, value]) => `${label} ${fixed(value)}`).join(", ") + " %",
+    now: values.map(([label, value]) => `${label} ${fixed(value)}`).join(", ") + " %" + floors(rest, floorRows),
     met: values.every(([, value]) => value <= limit),
   };
 }
+// The bare window's cost of the same change, "; floors: label figure, …", from the runs
+// that measured them.
+function floors(rest, rows) {
+  const measured = rows.map(([name, label]) => [label, atRest(rest, name)]).filter(([, value]) => value !== undefined);
+  return measured.length ? `; floors: ${measured.map(([label, value]) => `${label} ${fixed(value)}`).join(", ")} %` : "";
+}
+const GATE_FLOORS = [
+  ["floorCaret", "a focused field's caret"],
+  ["floorBlink", "the cursor's blink"],
+];
+const POLLED_FLOORS = [
+  ["floorPoll", "a text changed every 450 ms"],
+  ["floorGauge", "the gauge's arc at the download's pace"],
+];
 
 // Screen changes are held against the baseline window doing the same change; runs spread
 // by about this many frames a second.
@@ -279,11 +293,11 @@ export const TABLES = [
       {
         target: "cpu-gate",
         part: "rest",
-        what: "CPU at rest at the gate",
+        what: "CPU at rest at the gate, its login field focused; the bare window with the same caret and cursor beside it",
         limit: "≤ 0.8 %",
         cells: ({ rest }) => {
           const gate = atRest(rest, "gate");
-          return gate === undefined ? null : { now: percent(gate), met: gate <= 0.8 };
+          return gate === undefined ? null : { now: percent(gate) + floors(rest, GATE_FLOORS), met: gate <= 0.8 };
         },
       },
       {
@@ -296,9 +310,9 @@ export const TABLES = [
       {
         target: "cpu-polling-screens",
         part: "rest",
-        what: "CPU on the progress and journal screens, polling every 450 ms",
+        what: "CPU on the progress and journal screens, polling every 450 ms; the bare window with a text changed as often and the gauge's arc beside them",
         limit: "≤ 1.5 % each",
-        cells: ({ rest }) => restRows(rest, POLLED_SCREENS, 1.5),
+        cells: ({ rest }) => restRows(rest, POLLED_SCREENS, 1.5, POLLED_FLOORS),
       },
       {
         target: "cpu-hidden",

@@ -121,6 +121,19 @@ describe("bench tables", () => {
     });
   }
 
+  test("the bare window's floors follow the gate's and the polling screens' figures when measured", () => {
+    const withFloors = clone(results);
+    const table = withFloors.rest.data.rest.table;
+    for (const [name, median] of [["floorCaret", 1], ["floorBlink", 0.9], ["floorGauge", 9.7]]) {
+      table.push({ name, label: name, target: null, runs: [median], median, met: null });
+    }
+    const cell = (target) => rowsOf("performance", withFloors).get(target).split("|")[3].trim();
+    assert.match(cell("cpu-gate"), /%; floors: a focused field's caret 1\.0, the cursor's blink 0\.9 %$/);
+    // Only the floors measured are named.
+    assert.match(cell("cpu-polling-screens"), /%; floors: the gauge's arc at the download's pace 9\.7 %$/);
+    assert.doesNotMatch(cell("cpu-resting-screens"), /floors/);
+  });
+
   test("a document without a table's markers is refused, naming both", () => {
     assert.throws(() => spliceTable("no markers\n", tableNamed("soak"), results), /docs\/RELIABILITY\.md .*"soak"/);
     assert.throws(() => tableNamed("cpu"), /no bench table named "cpu"/);

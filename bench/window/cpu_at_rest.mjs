@@ -12,6 +12,11 @@
 //    it on the CPU path (the bare viewer, the floor of the registry), and once with each
 //    of the drawing levers alone (the library's own loop and defaults, 30 fps, no
 //    antialiasing pass, fewer llvmpipe threads) to show what each is worth;
+//  - the same window with one small page for each kind of change the resting screens
+//    must keep drawing: a focused text field (WebKit's caret), a cursor blinking at the
+//    gate's pace, a line of text changed every 450 ms (the least a poll's answer changes)
+//    and the progress gauge's arc moving one pixel a frame at this run's download pace.
+//    These are the floors of the gate, the polling screens and the download;
 //  - the launcher (automation build, driven through WebKitWebDriver) against the
 //    development service, on every resting screen: shown, then minimised (the window
 //    unmapped, as minimising leaves it without a window manager; the page is hidden), and
@@ -23,8 +28,8 @@
 // Needs an X display (scripts/bench runs it under xvfb-run) without a window manager, the
 // page's packages (ui/node_modules), and the environment the window tests use:
 //   TARNWICK_LAUNCHER=<automation launcher> TARNWICK_DEVSERVICE=<tarnwick-devservice>
-//   node cpu_at_rest.mjs --baseline PATH [--runs 2] [--span-ms 10000] [--settle-ms 5000]
-//                        [--hidden-settle-ms 10000] [--out file.json]
+//   node cpu_at_rest.mjs --baseline PATH [--runs 2] [--span-ms 10000] [--settle-ms 25000]
+//                        [--hidden-settle-ms 25000] [--out file.json]
 //                        [--only launcher|baseline] [--levers] [--shots DIR --framebuffer FILE]
 // --shots keeps pictures of the registry's preview (a strip of its walk, enlarged),
 // cut from the Xvfb screen file (--framebuffer, the XWD file of an Xvfb with -fbdir).
@@ -48,8 +53,8 @@ const { values: options } = parseArgs({
     baseline: { type: "string" },
     runs: { type: "string", default: "2" },
     "span-ms": { type: "string", default: "10000" },
-    "settle-ms": { type: "string", default: "5000" },
-    "hidden-settle-ms": { type: "string", default: "10000" },
+    "settle-ms": { type: "string", default: "25000" },
+    "hidden-settle-ms": { type: "string", default: "25000" },
     only: { type: "string" },
     levers: { type: "boolean", default: false },
     shots: { type: "string" },
@@ -61,9 +66,15 @@ if (!options.baseline) throw new Error("--baseline names the baseline window's p
 const RUNS = Number(options.runs);
 const SPAN_MS = Number(options["span-ms"]);
 // After a screen opens, and after the window is minimised: WebKit collects and releases
-// memory for some seconds after either, work the player causes once and not at rest.
+// memory for some seconds after either, work the player causes once and not at rest. On
+// the quietest screens that ends in one burst of the web process (about 50 ms, some 20 s
+// after the change), which a 10 s span taken earlier counts as half a percent.
 const SETTLE_MS = Number(options["settle-ms"]);
 const HIDDEN_SETTLE_MS = Number(options["hidden-settle-ms"]);
+// The bare viewer's levers draw 30 to 120 % all along, and the download moves the screen
+// all along and ends 20 s after it starts: their spans start sooner.
+const LEVER_SETTLE_MS = 5000;
+const DOWNLOAD_SETTLE_MS = 5000;
 // The service's launch clock at half speed: the 50 MB download takes 20 s, long enough for
 // a span; the game runs until the run ends.
 const TIME_SCALE = 0.5;
@@ -135,9 +146,62 @@ function viewerPage(library, drawing) {
   );
 }
 
+// ---- the floors: what a bare window costs for each change a resting screen keeps drawing
+
+const floorPage = (body, script) =>
+  `<!doctype html><html><body style="margin:0;padding:40px;background:transparent;color:#e6f4f1;font:16px sans-serif">` +
+  `${body}<script>${script}</script></body></html>`;
+
+// The gauge at this run's download pace: the 50 MB in 20 s at TIME_SCALE 0.5 is 5 % of
+// the arc a second. Its 13 rem (208 px) square draws the arc at radius 45 of 100, so the
+// arc's end moves 29 px a second, and on the CPU path it is drawn once per pixel.
+const GAUGE_PX = 208;
+const GAUGE_PERCENT_PER_SECOND = (100 / 10) * TIME_SCALE;
+const GAUGE_ARC_PX = 2 * Math.PI * 45 * (GAUGE_PX / 100);
+const GAUGE_FRAME_MS = 1000 / ((GAUGE_ARC_PX * GAUGE_PERCENT_PER_SECOND) / 100);
+
+// [name, label, page, needs the focus]
+/** @type {Array<[string, string, string, boolean]>} */
+const FLOORS = [
+  [
+    "floorCaret",
+    "floor: a focused text field (WebKit's caret)",
+    floorPage('<input id="field" autofocus>', 'document.getElementById("field").focus();'),
+    true,
+  ],
+  [
+    "floorBlink",
+    "floor: a cursor shown 382.5 ms, hidden 467.5 ms (timers)",
+    floorPage(
+      '<span id="cursor">_</span>',
+      `const cursor = document.getElementById("cursor"); let shown = true;
+       const flip = () => { shown = !shown; cursor.style.visibility = shown ? "visible" : "hidden"; setTimeout(flip, shown ? 382.5 : 467.5); };
+       setTimeout(flip, 382.5);`,
+    ),
+    false,
+  ],
+  [
+    "floorPoll",
+    "floor: a line of text changed every 450 ms",
+    floorPage('<p id="line">0 %</p>', 'const line = document.getElementById("line"); let n = 0; setInterval(() => { line.textContent = `${++n % 100} %`; }, 450);'),
+    false,
+  ],
+  [
+    "floorGauge",
+    `floor: a 13 rem arc moving 1 px a frame, ${Math.round(1000 / GAUGE_FRAME_MS)} frames a second`,
+    floorPage(
+      `<svg viewBox="0 0 100 100" width="${GAUGE_PX}" height="${GAUGE_PX}"><circle id="arc" cx="50" cy="50" r="45" fill="none" stroke="#34d399" stroke-width="10" stroke-dasharray="0 1000"/></svg>`,
+      `const arc = document.getElementById("arc"); const step = 100 / ${GAUGE_PX}; let length = 0;
+       setInterval(() => { length = (length + step) % (2 * Math.PI * 45); arc.setAttribute("stroke-dasharray", length + " 1000"); }, ${GAUGE_FRAME_MS});`,
+    ),
+    false,
+  ],
+];
+
 // The baseline window at rest: started, left to settle, then measured. `page` null: its
-// own one-line page. `picture`: where to keep a picture of its viewer's walk.
-async function baselineAtRest(page, env = {}, picture = null) {
+// own one-line page. `picture`: where to keep a picture of its viewer's walk. `focus`: the
+// window is given the keyboard focus first.
+async function baselineAtRest(page, { env = {}, picture = null, focus = false, settleMs = SETTLE_MS } = {}) {
   const home = makeTempDir("cpu-at-rest-baseline");
   const extra = { XDG_DATA_HOME: path.join(home, "data"), XDG_CACHE_HOME: path.join(home, "cache") };
   if (page) {
@@ -150,7 +214,12 @@ async function baselineAtRest(page, env = {}, picture = null) {
   });
   try {
     // Its start, and llvmpipe compiling the viewer's shaders.
-    await sleep(3000 + SETTLE_MS);
+    await sleep(3000);
+    if (focus) {
+      xdotool("mousemove", "0", "0");
+      xdotool("windowfocus", "--sync", baselineWindow(child.pid));
+    }
+    await sleep(settleMs);
     const figure = await quietSpan(child.pid);
     if (picture && picturing()) await baselineStrip(child.pid, picture);
     return figure;
@@ -245,12 +314,17 @@ async function previewStrip(session, file) {
   await walkStrip({ x: Math.round(rect.x) + box.x, y: Math.round(rect.y) + box.y, width: box.width, height: box.height }, file);
 }
 
-// The baseline window's viewer (its canvas at the page's top left corner).
-async function baselineStrip(pid, file) {
-  const window = execFileSync("xdotool", ["search", "--all", "--onlyvisible", "--pid", String(pid), "--name", "^baseline$"], {
+function baselineWindow(pid) {
+  const found = execFileSync("xdotool", ["search", "--all", "--onlyvisible", "--pid", String(pid), "--name", "^baseline$"], {
     encoding: "utf8",
     timeout: 10000,
-  }).trim().split("\n")[0];
+  });
+  return found.trim().split("\n")[0];
+}
+
+// The baseline window's viewer (its canvas at the page's top left corner).
+async function baselineStrip(pid, file) {
+  const window = baselineWindow(pid);
   const geometry = execFileSync("xdotool", ["getwindowgeometry", "--shell", window], { encoding: "utf8", timeout: 10000 });
   const at = (key) => Number(new RegExp(`^${key}=(\\d+)`, "m").exec(geometry)[1]);
   await walkStrip({ x: at("X"), y: at("Y"), width: 84, height: 152 }, file);
@@ -273,9 +347,9 @@ async function launcherRun(runIndex) {
     // The X pointer stays outside the window, so that nothing shows a hover.
     xdotool("mousemove", "0", "0");
     xdotool("windowfocus", "--sync", window);
-    const rest = async (name) => {
+    const rest = async (name, settleMs = SETTLE_MS) => {
       await player.settled();
-      await sleep(SETTLE_MS);
+      await sleep(settleMs);
       rows[name] = await quietSpan(pid);
     };
     const hidden = async (name) => {
@@ -338,7 +412,7 @@ async function launcherRun(runIndex) {
     const headline = (text) => player.find(".launch-progress__headline", { text, timeoutMs: 120000 });
     await open(SCREEN.progress, () => player.click(SELECT.play));
     await headline("Поставка пакетов");
-    await rest("progressDownload");
+    await rest("progressDownload", DOWNLOAD_SETTLE_MS);
     await hidden("progressDownloadHidden");
     await headline("Сектор запущен");
     await rest("progressGame");
@@ -374,6 +448,7 @@ async function launcherRun(runIndex) {
 const ROWS = [
   ["bare", "bare web view (baseline window, one-line page)", null],
   ["bareViewer", "bare viewer (baseline window, the registry's viewer alone)", null],
+  ...FLOORS.map(([name, label]) => /** @type {[string, string, number | null]} */ ([name, label, null])),
   ["gate", "gate", TARGET.gate],
   ["gateHidden", "gate, minimised", TARGET.hidden],
   ["registry", "registry, walking 3D preview", TARGET.registry],
@@ -388,7 +463,7 @@ const ROWS = [
   ["modules", "modules", TARGET.resting],
   ["modulesHidden", "modules, minimised", TARGET.hidden],
   ["progressDownload", "progress, downloading (450 ms poll)", TARGET.polling],
-  ["progressDownloadHidden", "progress, downloading, minimised", TARGET.hidden],
+  ["progressDownloadHidden", "progress, minimised while downloading (span after the download)", TARGET.hidden],
   ["progressGame", "progress, game running (450 ms poll)", TARGET.polling],
   ["journalGame", "journal, game running (450 ms poll)", TARGET.polling],
   ["journalGameHidden", "journal, game running, minimised", TARGET.hidden],
@@ -412,12 +487,21 @@ for (let run = 0; run < RUNS; run += 1) {
   if (options.only !== "baseline") Object.assign(rows, await launcherRun(run));
   if (options.only !== "launcher") {
     rows.bare = await baselineAtRest(null);
+    for (const [name, , page, focus] of FLOORS) rows[name] = await baselineAtRest(page, { focus });
     const threads = hostThreads ? { LP_NUM_THREADS: hostThreads } : {};
     const shot = (name) => path.join(options.shots ?? "", `${name}-walk-${run + 1}.png`);
-    rows.bareViewer = await baselineAtRest(viewerPage(library, { framesPerSecond: 30, antialias: false }), threads, shot("bare-viewer"));
+    rows.bareViewer = await baselineAtRest(viewerPage(library, { framesPerSecond: 30, antialias: false }), {
+      env: threads,
+      picture: shot("bare-viewer"),
+      settleMs: LEVER_SETTLE_MS,
+    });
     if (options.levers) {
       for (const [name, , drawing, env] of LEVERS) {
-        rows[`lever:${name}`] = await baselineAtRest(viewerPage(library, drawing), env, shot(`lever-${name}`));
+        rows[`lever:${name}`] = await baselineAtRest(viewerPage(library, drawing), {
+          env,
+          picture: shot(`lever-${name}`),
+          settleMs: LEVER_SETTLE_MS,
+        });
       }
     }
   }

@@ -95,6 +95,13 @@ void announce_own_frame(GtkWidget* window) {
 #endif
 }
 
+// The web process measures its own memory on a timer, 30 s apart unless told otherwise, and
+// each measurement holds the page's thread for 30 to 50 ms: once a screen is at rest that
+// is all the launcher does. Its limits stay WebKit's (the RAM size, at most 3 GB, where the
+// page settles near a tenth of that); a page growing towards them is still seen within
+// minutes, and a system short of memory is reported to the page apart from this timer.
+constexpr double kWebProcessMemoryPollSeconds = 300;
+
 class GtkHost final : public Host {
  public:
   GtkHost(LoginApiState& state, ExitGuard& guard, const HostConfig& config)
@@ -268,7 +275,12 @@ class GtkHost final : public Host {
     if (auto warning = make_private_folders(folders)) g_printerr("%s\n", warning->c_str());
     WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
         "base-data-directory", profile.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-    context_ = webkit_web_context_new_with_website_data_manager(data_manager);
+    WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_poll_interval(memory, kWebProcessMemoryPollSeconds);
+    context_ =
+        WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager",
+                                        data_manager, "memory-pressure-settings", memory, nullptr));
+    webkit_memory_pressure_settings_free(memory);
     g_object_unref(data_manager);
     // Before anything loads: the extension is only picked up by web processes started later.
     if (const std::string extensions = web_extensions_directory(); !extensions.empty()) {
