@@ -101,20 +101,22 @@ const HIDDEN_SCREENS = [
 const percent = (value) => `${fixed(value)} %`;
 // The median of one row of the CPU-at-rest table, or undefined when it was not measured.
 const atRest = (rest, name) => rest.table.find((row) => row.name === name)?.median;
-// "label figure, …" of the rows and whether each is within `limit`; null when one is missing.
+// "label figure, …" of [label, value] pairs.
+const listed = (values) => values.map(([label, value]) => `${label} ${fixed(value)}`).join(", ");
+// "label figure, … %" of the rows and whether each is within `limit`; null when one is missing.
 function restRows(rest, rows, limit, floorRows = []) {
   const values = rows.map(([name, label]) => [label, atRest(rest, name)]);
   if (values.some(([, value]) => value === undefined)) return null;
   return {
-    now: values.map(([label, value]) => `${label} ${fixed(value)}`).join(", ") + " %" + floors(rest, floorRows),
+    now: `${listed(values)} %${floors(rest, floorRows)}`,
     met: values.every(([, value]) => value <= limit),
   };
 }
-// The bare window's cost of the same change, "; floors: label figure, …", from the runs
+// The bare window's cost of the same change, "; floors: label figure, … %", from the runs
 // that measured them.
 function floors(rest, rows) {
   const measured = rows.map(([name, label]) => [label, atRest(rest, name)]).filter(([, value]) => value !== undefined);
-  return measured.length ? `; floors: ${measured.map(([label, value]) => `${label} ${fixed(value)}`).join(", ")} %` : "";
+  return measured.length ? `; floors: ${listed(measured)} %` : "";
 }
 const GATE_FLOORS = [
   ["floorCaret", "a focused field's caret"],

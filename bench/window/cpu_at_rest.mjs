@@ -66,18 +66,16 @@ if (!options.baseline) throw new Error("--baseline names the baseline window's p
 const RUNS = Number(options.runs);
 const SPAN_MS = Number(options["span-ms"]);
 // After a screen opens, and after the window is minimised: WebKit collects and releases
-// memory for some seconds after either, work the player causes once and not at rest. On
-// the quietest screens that ends in one burst of the web process (about 50 ms, some 20 s
-// after the change), which a 10 s span taken earlier counts as half a percent.
+// memory until some 16 s after either, work the player causes once and not at rest.
 const SETTLE_MS = Number(options["settle-ms"]);
 const HIDDEN_SETTLE_MS = Number(options["hidden-settle-ms"]);
-// The bare viewer's levers draw 30 to 120 % all along, and the download moves the screen
-// all along and ends 20 s after it starts: their spans start sooner.
-const LEVER_SETTLE_MS = 5000;
-const DOWNLOAD_SETTLE_MS = 5000;
-// The service's launch clock at half speed: the 50 MB download takes 20 s, long enough for
-// a span; the game runs until the run ends.
+// Rows that draw all along start their spans sooner: the bare viewer and its levers (30 to
+// 120 %), and the download, which ends 20 s after it starts.
+const MOVING_SETTLE_MS = 5000;
+// The service's launch clock at half speed: the 50 MB download, 10 s at full speed, takes
+// 20 s, long enough for a span; the game runs until the run ends.
 const TIME_SCALE = 0.5;
+const DOWNLOAD_SECONDS = 10 / TIME_SCALE;
 const GAME_RUN_SECONDS = 3600;
 
 const ROOT = path.join(import.meta.dirname, "..", "..");
@@ -152,13 +150,14 @@ const floorPage = (body, script) =>
   `<!doctype html><html><body style="margin:0;padding:40px;background:transparent;color:#e6f4f1;font:16px sans-serif">` +
   `${body}<script>${script}</script></body></html>`;
 
-// The gauge at this run's download pace: the 50 MB in 20 s at TIME_SCALE 0.5 is 5 % of
-// the arc a second. Its 13 rem (208 px) square draws the arc at radius 45 of 100, so the
-// arc's end moves 29 px a second, and on the CPU path it is drawn once per pixel.
+// The gauge at this run's download pace: the whole arc in DOWNLOAD_SECONDS, 5 % a second.
+// Its 13 rem (208 px) square draws the arc at radius 45 of its 100-unit box (GAUGE_RADIUS
+// in ui/workspace/launch/gauge.ts), so the arc's end moves 29 px a second, and on the CPU
+// path it is drawn once per pixel.
 const GAUGE_PX = 208;
-const GAUGE_PERCENT_PER_SECOND = (100 / 10) * TIME_SCALE;
-const GAUGE_ARC_PX = 2 * Math.PI * 45 * (GAUGE_PX / 100);
-const GAUGE_FRAME_MS = 1000 / ((GAUGE_ARC_PX * GAUGE_PERCENT_PER_SECOND) / 100);
+const GAUGE_RADIUS = 45;
+const GAUGE_ARC_PX = 2 * Math.PI * GAUGE_RADIUS * (GAUGE_PX / 100);
+const GAUGE_FRAME_MS = (1000 * DOWNLOAD_SECONDS) / GAUGE_ARC_PX;
 
 // [name, label, page, needs the focus]
 /** @type {Array<[string, string, string, boolean]>} */
@@ -190,9 +189,9 @@ const FLOORS = [
     "floorGauge",
     `floor: a 13 rem arc moving 1 px a frame, ${Math.round(1000 / GAUGE_FRAME_MS)} frames a second`,
     floorPage(
-      `<svg viewBox="0 0 100 100" width="${GAUGE_PX}" height="${GAUGE_PX}"><circle id="arc" cx="50" cy="50" r="45" fill="none" stroke="#34d399" stroke-width="10" stroke-dasharray="0 1000"/></svg>`,
+      `<svg viewBox="0 0 100 100" width="${GAUGE_PX}" height="${GAUGE_PX}"><circle id="arc" cx="50" cy="50" r="${GAUGE_RADIUS}" fill="none" stroke="#34d399" stroke-width="10" stroke-dasharray="0 1000"/></svg>`,
       `const arc = document.getElementById("arc"); const step = 100 / ${GAUGE_PX}; let length = 0;
-       setInterval(() => { length = (length + step) % (2 * Math.PI * 45); arc.setAttribute("stroke-dasharray", length + " 1000"); }, ${GAUGE_FRAME_MS});`,
+       setInterval(() => { length = (length + step) % ${2 * Math.PI * GAUGE_RADIUS}; arc.setAttribute("stroke-dasharray", length + " 1000"); }, ${GAUGE_FRAME_MS});`,
     ),
     false,
   ],
@@ -412,7 +411,7 @@ async function launcherRun(runIndex) {
     const headline = (text) => player.find(".launch-progress__headline", { text, timeoutMs: 120000 });
     await open(SCREEN.progress, () => player.click(SELECT.play));
     await headline("Поставка пакетов");
-    await rest("progressDownload", DOWNLOAD_SETTLE_MS);
+    await rest("progressDownload", MOVING_SETTLE_MS);
     await hidden("progressDownloadHidden");
     await headline("Сектор запущен");
     await rest("progressGame");
@@ -493,14 +492,14 @@ for (let run = 0; run < RUNS; run += 1) {
     rows.bareViewer = await baselineAtRest(viewerPage(library, { framesPerSecond: 30, antialias: false }), {
       env: threads,
       picture: shot("bare-viewer"),
-      settleMs: LEVER_SETTLE_MS,
+      settleMs: MOVING_SETTLE_MS,
     });
     if (options.levers) {
       for (const [name, , drawing, env] of LEVERS) {
         rows[`lever:${name}`] = await baselineAtRest(viewerPage(library, drawing), {
           env,
           picture: shot(`lever-${name}`),
-          settleMs: LEVER_SETTLE_MS,
+          settleMs: MOVING_SETTLE_MS,
         });
       }
     }
