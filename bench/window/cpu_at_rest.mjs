@@ -44,9 +44,10 @@
 //                        [--hidden-settle-ms 25000] [--out file.json]
 //                        [--only launcher|baseline] [--stop-after ROW] [--levers]
 //                        [--shots DIR --framebuffer FILE]
-// --stop-after ends the launcher's journey after that row (gate, registry, …) and --bare
-// names the bare window's rows to measure (bare,bareViewer,floorCaret,…; default all): a
-// short run to try a change on one screen beside its floor.
+// --stop-after ends the launcher's journey after that row (gate, registry, …), --rows
+// names the launcher's rows to measure (the journey passes the others without waiting)
+// and --bare the bare window's (bare,bareViewer,floorCaret,…; default all): a short run
+// to try a change on one screen beside its floor.
 // --shots keeps pictures of the registry's preview (a strip of its walk, enlarged),
 // cut from the Xvfb screen file (--framebuffer, the XWD file of an Xvfb with -fbdir).
 import { execFileSync, spawn } from "node:child_process";
@@ -75,6 +76,7 @@ const { values: options } = parseArgs({
     "hidden-settle-ms": { type: "string", default: "25000" },
     only: { type: "string" },
     "stop-after": { type: "string" },
+    rows: { type: "string" },
     bare: { type: "string" },
     levers: { type: "boolean", default: false },
     shots: { type: "string" },
@@ -410,11 +412,18 @@ async function launcherRun(runIndex) {
   try {
     const pid = session.pid();
     const window = windowOf(pid);
-    const measured = async (name, settleMs) => {
+    const wanted = (name) => !options.rows || options.rows.split(",").includes(name);
+    const measured = async (name, settleMs, picture = false) => {
+      if (!wanted(name)) {
+        if (name === options["stop-after"]) throw new JourneyEnd();
+        return;
+      }
       await sleep(settleMs);
       const figure = await quietSpan(pid);
       results.record(runIndex, name, figure);
       console.log(`run ${runIndex + 1}: ${name} ${figure.percent} %`);
+      // The screen as it stood while measured.
+      if (picture && picturing()) await windowPicture(session, path.join(options.shots, `${name}-${runIndex + 1}.png`));
       if (name === options["stop-after"]) throw new JourneyEnd();
     };
     const show = async () => {
@@ -432,11 +441,12 @@ async function launcherRun(runIndex) {
     xdotool("mousemove", "0", "0");
     await show();
     const rest = async (name, settleMs = SETTLE_MS) => {
+      if (!wanted(name)) return measured(name, settleMs);
       await player.settled();
-      if (picturing()) await windowPicture(session, path.join(options.shots, `${name}-${runIndex + 1}.png`));
-      await measured(name, settleMs);
+      await measured(name, settleMs, true);
     };
     const hidden = async (name) => {
+      if (!wanted(name)) return measured(name, HIDDEN_SETTLE_MS);
       // Minimised through the window manager; without one, unmapped as minimising leaves it.
       xdotool(desktop.windowManager ? "windowminimize" : "windowunmap", "--sync", window);
       await until(async () => !(await pageState(session)).shown, "the page to be hidden");
@@ -444,18 +454,37 @@ async function launcherRun(runIndex) {
       await show();
     };
     const unfocused = async (name) => {
-      // The focus to the root window, with the pointer outside the launcher's. A window
-      // manager may give it straight back: then the row is left out, not the run.
-      const root = execFileSync("xdotool", ["search", "--maxdepth", "0", "--name", ""], { encoding: "utf8" }).trim().split("\n")[0];
-      xdotool("windowfocus", "--sync", root);
+      if (!wanted(name)) return measured(name, SETTLE_MS);
+      // The focus to another window (a small one beside the launcher's, under a window
+      // manager, which gives an empty root's focus straight back) or to the root window,
+      // with the pointer outside the launcher's. A window that keeps the focus anyway
+      // leaves the row out, not the run.
+      const other = desktop.windowManager
+        ? spawn("xmessage", ["-geometry", "160x40+1110+740", "-timeout", "600", "elsewhere"], { stdio: "ignore" })
+        : null;
       try {
+        const target = other
+          ? await until(() => {
+              try {
+                return execFileSync("xdotool", ["search", "--onlyvisible", "--pid", String(other.pid)], { encoding: "utf8" }).trim().split("\n")[0];
+              } catch {
+                return null;
+              }
+            }, "the other window", 10000)
+          : execFileSync("xdotool", ["search", "--maxdepth", "0", "--name", ""], { encoding: "utf8" }).trim().split("\n")[0];
+        xdotool(other ? "windowactivate" : "windowfocus", "--sync", target);
         await until(async () => !(await pageState(session)).focused, "the page to lose the focus", 5000);
       } catch {
-        console.warn(`run ${runIndex + 1}: ${name} left out: the window kept the focus`);
+        console.warn(`run ${runIndex + 1}: ${name} left out: the launcher's window kept the focus`);
+        other?.kill();
         return;
       }
-      await measured(name, SETTLE_MS);
-      await show();
+      try {
+        await measured(name, SETTLE_MS);
+      } finally {
+        other?.kill();
+        await show();
+      }
     };
     const open = async (screen, action) => {
       await action();
