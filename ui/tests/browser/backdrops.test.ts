@@ -2,7 +2,6 @@
 // CSS drawn at the same size over the window's ground colour in chromium, compared
 // pixel by pixel; and the passport card's soft line against the blurred pattern it
 // replaces.
-import { readFileSync } from "node:fs";
 
 import type { Page } from "playwright-core";
 import { build } from "rolldown";
