@@ -6,17 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "host_logic/embedded_asset.h"
+#include "shell/host_config.h"
 
 namespace tarnwick {
 
 class ExitGuard;
 class LoginApiState;
-
-struct HostConfig {
-  AssetTable assets;
-  bool dev_server_is_app = false;  // load the page from the development server
-};
 
 // Called with the description when the window or its web view cannot be set up; must not
 // return.
