@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "app_config.h"
+#include "app_version.h"
 #include "commands/command_table.h"
 #include "host_gtk/access_policy.h"
 #include "host_gtk/gl_renderer.h"
@@ -340,7 +341,8 @@ class GtkHost final : public Host {
                                     gpointer self) {
     WebKitApplicationInfo* info = webkit_application_info_new();
     webkit_application_info_set_name(info, std::string(app_config::kProductName).c_str());
-    webkit_application_info_set_version(info, 0, 1, 0);
+    webkit_application_info_set_version(info, app_version::kMajor, app_version::kMinor,
+                                        app_version::kPatch);
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
     // The session drives the one existing view; no other view is ever created.
