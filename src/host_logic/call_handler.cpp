@@ -3,11 +3,11 @@
 
 #include <utility>
 
-#include "login_api/commands.h"
+#include "commands/command_table.h"
 
 namespace tarnwick {
 
-void handle_call(LoginApiState& state, const BridgeCall& call, const Caller& caller,
+void handle_call(LoginApiState& state, const PageCall& call, const Caller& caller,
                  const HostFacilities& host, Reply reply) {
   auto route = route_command(call.name, caller);
   if (!route) {
@@ -16,7 +16,7 @@ void handle_call(LoginApiState& state, const BridgeCall& call, const Caller& cal
   }
   const CommandRow& command = **route;
   switch (command.target) {
-    case CommandTarget::kBridge:
+    case CommandTarget::kService:
       dispatch(state, call.name, call.args, std::move(reply));
       return;
     case CommandTarget::kWindow:

@@ -5,11 +5,11 @@
 
 #include <functional>
 
-#include "core/command_kinds.h"
+#include "commands/command_kinds.h"
 #include "core/outcome.h"
-#include "host_logic/bridge_protocol.h"
 #include "host_logic/command_route.h"
 #include "host_logic/opener_request.h"
+#include "host_logic/page_message.h"
 
 namespace tarnwick {
 
@@ -23,10 +23,10 @@ struct HostFacilities {
 };
 
 // Settles `call` from `caller` through `reply`, exactly once: with the rejection of the
-// routing ("not found", "not allowed by ACL"), through the dispatcher for a bridge row (its
+// routing ("not found", "not allowed by ACL"), through the dispatcher for a service row (its
 // request on the I/O thread, `reply` called there), through the opener after its argument
 // checks, or through the host's facility for a window or keyring row. UI thread.
-void handle_call(LoginApiState& state, const BridgeCall& call, const Caller& caller,
+void handle_call(LoginApiState& state, const PageCall& call, const Caller& caller,
                  const HostFacilities& host, Reply reply);
 
 }  // namespace tarnwick

@@ -8,8 +8,8 @@ include(${PROJECT_SOURCE_DIR}/src/host_gtk/embed_scripts.cmake)
 
 set(web_view_generated ${CMAKE_CURRENT_BINARY_DIR}/generated)
 tarnwick_embed_scripts(${web_view_generated}/host_win/host_win_scripts.h
-  kBridgeScript=${PROJECT_SOURCE_DIR}/src/host_gtk/bridge.js
-  kBridgeRelayWebView2Script=${CMAKE_CURRENT_LIST_DIR}/bridge_relay_webview2.js
+  kPageChannelScript=${PROJECT_SOURCE_DIR}/src/host_gtk/page_channel.js
+  kPageChannelRelayWebView2Script=${CMAKE_CURRENT_LIST_DIR}/page_channel_relay_webview2.js
   kLinkClickScript=${PROJECT_SOURCE_DIR}/src/host_gtk/link_click.js)
 
 if(TARNWICK_WEBVIEW2_FOUND)

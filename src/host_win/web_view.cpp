@@ -1,6 +1,6 @@
 // The WebView2 web view. Threads: everything here runs on the UI thread, in its
 // single-threaded apartment: WebView2 calls every handler there, and every answer from the
-// I/O thread (a bridge command's reply) comes back through Host::post_to_ui before it
+// I/O thread (a service command's reply) comes back through Host::post_to_ui before it
 // touches the web view. Nothing runs inside a WebView2 call that could re-enter it: the
 // window commands, the opener and the stop after failures are posted first.
 //
@@ -8,8 +8,8 @@
 // its profile, then the controller: a composition controller drawing into a DirectComposition
 // visual of the window (the page's transparent background shows the desktop), or, where the
 // system has no DirectComposition, the windowed controller. The scripts are added next, and
-// only once WebView2 says they are in place does the first navigation start, so the bridge
-// exists before any page script runs.
+// only once WebView2 says they are in place does the first navigation start, so the page
+// channel exists before any page script runs.
 #include <windows.h>
 // The SDK's header after windows.h.
 #include <WebView2.h>
@@ -25,11 +25,11 @@
 #include "app_config.h"
 #include "core/wide_text.h"
 #include "host_logic/app_files.h"
-#include "host_logic/bridge_protocol.h"
 #include "host_logic/call_handler.h"
 #include "host_logic/crash_reloads.h"
 #include "host_logic/data_folder.h"
 #include "host_logic/origin.h"
+#include "host_logic/page_message.h"
 #include "host_win/com.h"
 #include "host_win/host_win_scripts.h"
 #include "host_win/opener_win.h"
@@ -55,14 +55,14 @@ std::string take_text(LPWSTR text) {
   return out;
 }
 
-// The bridge, its relay over web messages and the link-click script, as one script: one
+// The page channel, its relay over web messages and the link-click script, as one script: one
 // completion to wait for before the first navigation. The page reads `drawing`; WebView2
 // always composites (on the GPU, or in Chromium's software compositor), so it is "gpu".
 std::wstring document_script() {
   std::string script = "{\nconst drawingPath = \"gpu\";\n";
-  script += kBridgeScript;
+  script += kPageChannelScript;
   script += "\n}\n";
-  script += kBridgeRelayWebView2Script;
+  script += kPageChannelRelayWebView2Script;
   script += "\n";
   script += kLinkClickScript;
   return to_wide(script);
@@ -264,7 +264,7 @@ class WebView2Host {
         IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
         [this](HRESULT result, LPCWSTR) {
           if (FAILED(result)) {
-            fail(hresult_text("cannot add the bridge script", result));
+            fail(hresult_text("cannot add the page channel script", result));
             return S_OK;
           }
           navigate_first();
@@ -272,7 +272,7 @@ class WebView2Host {
         });
     const HRESULT started =
         webview_->AddScriptToExecuteOnDocumentCreated(document_script().c_str(), added.get());
-    if (FAILED(started)) fail(hresult_text("cannot add the bridge script", started));
+    if (FAILED(started)) fail(hresult_text("cannot add the page channel script", started));
   }
 
   void apply_settings() {
@@ -409,7 +409,7 @@ class WebView2Host {
       std::string answer = relayed_answer(id, ascii_if_smaller(reply_envelope(outcome)));
       host_.post_to_ui([this, answer = std::move(answer)] { send(answer); });
     };
-    auto call = decode_bridge_message(relayed->message);
+    auto call = decode_page_message(relayed->message);
     if (!call) {
       reply(Outcome::error(call.error()));
       return;

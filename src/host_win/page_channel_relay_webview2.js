@@ -1,10 +1,10 @@
-// Injected at document creation after the bridge (host_gtk/bridge.js): carries the bridge's
+// Injected at document creation after the page channel (host_gtk/page_channel.js): carries its
 // calls to the launcher as WebView2 web messages, "<id>:<message>", and hands every answer,
-// "<id>:<envelope>", back to the bridge. The launcher answers only the application page's
+// "<id>:<envelope>", back to it. The launcher answers only the application page's
 // top document, whose address WebView2 reports with each message.
 (() => {
-  const CALL_EVENT = "tarnwick:bridge-call";
-  const REPLY_EVENT = "tarnwick:bridge-reply";
+  const CALL_EVENT = "tarnwick:channel-call";
+  const REPLY_EVENT = "tarnwick:channel-reply";
   const webview = window.chrome && window.chrome.webview;
   if (!webview) return;
   const answer = (detail) => document.dispatchEvent(new CustomEvent(REPLY_EVENT, { detail }));
