@@ -376,7 +376,7 @@ class GtkHost final : public Host {
     const Caller caller{app_config::kMainWindow.label, uri ? uri : "", config_.dev_server_is_app};
     const HostFacilities facilities{
         .window = [this](WindowCommand command,
-                         Reply answer) { answer(run_window_command(command)); },
+                         const Reply& answer) { answer(run_window_command(command)); },
         .keyring = [this](KeyringCommand command,
                           Reply answer) { keyring_.run(command, std::move(answer)); },
         .open_url = [](const OpenUrlRequest& request,
