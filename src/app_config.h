@@ -45,8 +45,8 @@ inline constexpr std::string_view kStartPage = "vantr://localhost/";
 // <base>. Pictures may also come from anywhere over http and https (skins, capes and
 // sector pictures sit wherever the service says) and from data: and blob: addresses.
 // fetch() reaches only the origin's own files: the page talks to the service through the
-// bridge alone.
-// The page's bridge and link scripts are the host's user scripts, which the policy does
+// page channel alone.
+// The page channel's and link scripts are the host's user scripts, which the policy does
 // not govern.
 inline constexpr std::string_view kContentSecurityPolicy =
     "default-src 'none'; script-src 'self'; style-src 'self'; "
@@ -60,7 +60,7 @@ inline constexpr std::string_view kDevServerPage = "http://127.0.0.1:1420/";
 
 // Host facility commands (names beginning "plugin:") granted to the application page that
 // this host does not offer: they are answered "not found" rather than refused. The granted
-// facilities it does offer are rows of the command table (login_api/commands.h).
+// facilities it does offer are rows of the command table (commands/command_table.h).
 std::span<const std::string_view> granted_unoffered_commands();
 
 // Address patterns the opener may open; "*" stands for any text.

@@ -24,18 +24,19 @@
 #include <utility>
 
 #include "app_config.h"
+#include "commands/command_table.h"
 #include "host_gtk/access_policy.h"
-#include "host_gtk/bridge.h"
 #include "host_gtk/gl_renderer.h"
 #include "host_gtk/opener.h"
+#include "host_gtk/page_channel.h"
 #include "host_gtk/scheme.h"
 #include "host_logic/child_processes.h"
 #include "host_logic/command_route.h"
+#include "host_logic/data_folder.h"
 #include "host_logic/file_lookup.h"
 #include "host_logic/private_folder.h"
 #include "host_logic/single_instance.h"
 #include "keyring/secret_service.h"
-#include "login_api/commands.h"
 #include "login_api/state.h"
 #include "shell/exit_work.h"
 #include "shell/host.h"
@@ -47,8 +48,9 @@ namespace {
 
 constexpr int kWindowIconSize = 32;
 
+// Always found on Linux (data_folder.h).
 std::string profile_directory() {
-  return std::string(g_get_user_data_dir()) + "/" + std::string(app_config::kIdentifier);
+  return data_folder().value();
 }
 
 // The folder of the web-process extension (web_extension/), found from this executable's
@@ -292,9 +294,9 @@ class GtkHost final : public Host {
 #endif
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    install_bridge(
+    install_page_channel(
         content, *this,
-        [this](const BridgeCall& call, Reply reply) { handle_call(call, std::move(reply)); },
+        [this](const PageCall& call, Reply reply) { handle_call(call, std::move(reply)); },
         drawing_path_name(render_path.policy));
     install_link_click_script(content);
 
@@ -369,7 +371,7 @@ class GtkHost final : public Host {
     host->quit(0);
   }
 
-  void handle_call(const BridgeCall& call, Reply reply) {
+  void handle_call(const PageCall& call, Reply reply) {
     const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
     const Caller caller{app_config::kMainWindow.label, uri ? uri : "", config_.dev_server_is_app};
     auto route = route_command(call.name, caller);
@@ -379,7 +381,7 @@ class GtkHost final : public Host {
     }
     const CommandRow& command = **route;
     switch (command.target) {
-      case CommandTarget::kBridge:
+      case CommandTarget::kService:
         dispatch(state_, call.name, call.args, std::move(reply));
         return;
       case CommandTarget::kWindow:

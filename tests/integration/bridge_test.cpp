@@ -9,8 +9,8 @@
 #include <cstring>
 #include <set>
 
+#include "commands/command_table.h"
 #include "core/json_text.h"
-#include "login_api/commands.h"
 #include "test_peer.h"
 
 extern char** environ;
@@ -153,7 +153,7 @@ TEST(Bridge, DrivesEveryCommand) {
       R"("userUuid":"u","serverUuid":"s","settings":{}}})";
   std::vector<std::string> names;
   for (const CommandRow& command : command_table()) {
-    if (command.target == CommandTarget::kBridge) names.emplace_back(command.name);
+    if (command.target == CommandTarget::kService) names.emplace_back(command.name);
   }
   for (std::size_t i = 0; i < names.size(); ++i) {
     bridge.write_line("{\"id\":\"" + std::string(names[i]) + "\",\"cmd\":\"" +
@@ -204,12 +204,12 @@ TEST(Bridge, DescribesTheWholeTableAndRunsOnlyItsBridgeRows) {
   const Json described = Json::parse(describe_command_table_json());
   std::set<std::string> targets;
   for (const Json& row : described) targets.insert(row.at("target").get<std::string>());
-  EXPECT_EQ(targets, (std::set<std::string>{"bridge", "keyring", "opener", "window"}));
+  EXPECT_EQ(targets, (std::set<std::string>{"keyring", "opener", "service", "window"}));
 
   TestPeer peer;
   BridgeProcess bridge(peer.base_url(), "10000");
   for (const CommandRow& command : command_table()) {
-    if (command.target == CommandTarget::kBridge) continue;
+    if (command.target == CommandTarget::kService) continue;
     bridge.write_line("{\"id\":1,\"cmd\":" + quote_json(command.name) + ",\"args\":{}}");
     EXPECT_EQ(bridge.read_line(),
               "{\"id\":1,\"err\":" +

@@ -1,11 +1,10 @@
-// Every bridge command against a real peer on loopback: the request it sends, the value it
+// Every service command against a real peer on loopback: the request it sends, the value it
 // returns, and the session flags it keeps.
-#include "login_api/commands.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "commands/command_table.h"
 #include "core/json_text.h"
 #include "login_api/auth.h"
 #include "test_peer.h"
@@ -102,7 +101,7 @@ TEST(Commands, TheShapeTableCoversEveryCommandThatTalksToTheService) {
   for (const Shape& shape : kShapes) covered.insert(shape.command);
   std::set<std::string> names;
   for (const CommandRow& command : command_table()) {
-    if (command.target == CommandTarget::kBridge) names.emplace(command.name);
+    if (command.target == CommandTarget::kService) names.emplace(command.name);
   }
   EXPECT_EQ(covered, names);
 }

@@ -1,13 +1,13 @@
 // The command table: its rows hang together, and the copies that others read (the page's
 // ui/ipc/command-table.json and the list in docs/ARCHITECTURE.md) say what the table says.
 // Regenerate both with scripts/command-table after changing a row.
+#include "commands/command_table.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <set>
 #include <sstream>
-
-#include "login_api/commands.h"
 
 namespace tarnwick {
 namespace {
@@ -28,10 +28,10 @@ TEST(CommandTable, HoldsEveryCommandOnceWithItsTargetAndRule) {
     CallerRule caller;
     std::size_t count;
   };
-  // The bridge rows are the service's, the window rows the title bar's; the keyring and
+  // The service rows are the service's, the window rows the title bar's; the keyring and
   // the opener serve only the application page.
   const Group groups[] = {
-      {CommandTarget::kBridge, "login_", CallerRule::kAnyPage, 19},
+      {CommandTarget::kService, "login_", CallerRule::kAnyPage, 19},
       {CommandTarget::kWindow, "window_", CallerRule::kAnyPage, 3},
       {CommandTarget::kKeyring, "keyring_", CallerRule::kAppPage, 3},
       {CommandTarget::kOpener, "plugin:opener|", CallerRule::kAppPage, 1},
@@ -47,7 +47,7 @@ TEST(CommandTable, HoldsEveryCommandOnceWithItsTargetAndRule) {
       EXPECT_EQ(command.caller, group.caller);
       EXPECT_TRUE(names.insert(command.name).second) << "twice";
       EXPECT_EQ(find_command(command.name), &command);
-      EXPECT_EQ(is_bridge_command(command.name), group.target == CommandTarget::kBridge);
+      EXPECT_EQ(is_service_command(command.name), group.target == CommandTarget::kService);
     }
     EXPECT_EQ(count, group.count) << target_name(group.target);
   }
@@ -63,7 +63,7 @@ TEST(CommandTable, EachRowCanDoWhatItDeclares) {
     EXPECT_FALSE(command.answer.empty());
     // Only the opener reads the argument object itself.
     EXPECT_EQ(command.arguments.has_value(), command.target == CommandTarget::kOpener);
-    if (command.target != CommandTarget::kBridge) {
+    if (command.target != CommandTarget::kService) {
       // The host carries it out: nothing of the dispatcher's is set.
       EXPECT_EQ(command.run, nullptr);
       EXPECT_EQ(command.endpoint, nullptr);
@@ -133,7 +133,7 @@ TEST(CommandTable, DescriptionShowsRequestPayloadAndSegment) {
           {"name":"settings","type":"any","required":true}])"));
     }
     if (row["name"] == "login_init") {
-      EXPECT_EQ(row["target"], "bridge");
+      EXPECT_EQ(row["target"], "service");
       EXPECT_EQ(row["caller"], "any");
       EXPECT_TRUE(row["request"].is_null());
       EXPECT_TRUE(row["payload"].is_null());

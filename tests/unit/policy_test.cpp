@@ -4,10 +4,10 @@
 #include <optional>
 #include <ostream>
 
+#include "commands/command_table.h"
 #include "host_logic/command_route.h"
 #include "host_logic/opener_request.h"
 #include "host_logic/origin.h"
-#include "login_api/commands.h"
 #include "result_printing.h"
 
 namespace tarnwick {
@@ -86,8 +86,8 @@ TEST(CommandRoute, NamesAndCallersGoWhereTheTableSays) {
     Routed routed;
   } const cases[] = {
       // One of each target from the application page.
-      {"login_init", kApplicationPage, to(CommandTarget::kBridge)},
-      {"login_get_launch_state", kApplicationPage, to(CommandTarget::kBridge)},
+      {"login_init", kApplicationPage, to(CommandTarget::kService)},
+      {"login_get_launch_state", kApplicationPage, to(CommandTarget::kService)},
       {"window_minimize", kApplicationPage, to(CommandTarget::kWindow)},
       {"window_close", kApplicationPage, to(CommandTarget::kWindow)},
       {"window_start_dragging", kApplicationPage, to(CommandTarget::kWindow)},
@@ -128,7 +128,7 @@ TEST(CommandRoute, NamesAndCallersGoWhereTheTableSays) {
       {"keyring_create_vault_key", dev_page_in_release, refused("keyring_create_vault_key")},
       // The program's own commands are not subject to the policy.
       {"window_minimize", {"other", "https://example.com/", false}, to(CommandTarget::kWindow)},
-      {"login_init", foreign_page, to(CommandTarget::kBridge)},
+      {"login_init", foreign_page, to(CommandTarget::kService)},
   };
   for (const auto& row : cases) {
     EXPECT_EQ(routed(route_command(row.name, row.caller)), row.routed)

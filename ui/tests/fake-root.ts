@@ -27,7 +27,7 @@ export function fakeRoot(initial: Partial<RootState> = {}): FakeRoot {
 type Answer = unknown | Error;
 
 // Every command rejects with "unexpected <name>" unless the test gives it an answer; an
-// Error answer rejects with its message as a plain text, as the bridge does.
+// Error answer rejects with its message as a plain text, as the page channel does.
 export function fakeCommands(answers: Partial<Record<keyof Commands, Answer | (() => Promise<unknown>)>>) {
   const names = [
     "loginInit", "getMethods", "selectMethod", "tryAuthorize", "setRemember", "userExit", "authorize",

@@ -1,21 +1,21 @@
-// Bridge message decoding and reply envelopes.
-#include "host_logic/bridge_protocol.h"
+// Page channel message decoding and reply envelopes.
+#include "host_logic/page_message.h"
 
 #include <nlohmann/json.hpp>
 #include <utility>
 
 namespace tarnwick {
 
-Result<BridgeCall> decode_bridge_message(std::string_view message) {
+Result<PageCall> decode_page_message(std::string_view message) {
   auto read = read_call_message(message);
   if (auto* fault = std::get_if<MessageFault>(&read)) {
     return Error{fault->kind == MessageFault::Kind::kNotJson
-                     ? "invalid bridge message: not JSON"
-                     : "invalid bridge message: not an object"};
+                     ? "invalid page message: not JSON"
+                     : "invalid page message: not an object"};
   }
   auto& call = std::get<CallMessage>(read);
-  if (!call.command) return Error{"invalid bridge message: cmd must be text"};
-  return BridgeCall{std::move(*call.command), std::move(call.args)};
+  if (!call.command) return Error{"invalid page message: cmd must be text"};
+  return PageCall{std::move(*call.command), std::move(call.args)};
 }
 
 std::string reply_envelope(const Outcome& outcome) {

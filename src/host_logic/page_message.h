@@ -1,4 +1,4 @@
-// The messages between the injected bridge script and the native side. A call arrives as
+// The page channel's messages between the injected script and the native side. A call arrives as
 // JSON text {"cmd": name, "args": value}; every answer leaves as an envelope, {"ok": value}
 // or {"err": text}, which the script turns into a resolved value or a rejection with the
 // plain text (WebKit's own error replies would reach the page as Error objects).
@@ -13,16 +13,16 @@
 
 namespace tarnwick {
 
-struct BridgeCall {
+struct PageCall {
   std::string name;
   CommandArgs args;  // the empty object when the page sent none
-  bool operator==(const BridgeCall&) const = default;
+  bool operator==(const PageCall&) const = default;
 };
 
-// The call, or "invalid bridge message: " + description, from one pass over the message
+// The call, or "invalid page message: " + description, from one pass over the message
 // (core/call_message). Arguments that are missing, null or not an object count as the
 // empty object, so a command without input ignores them.
-Result<BridgeCall> decode_bridge_message(std::string_view message);
+Result<PageCall> decode_page_message(std::string_view message);
 
 // The envelope for `outcome`. Error texts that are not valid UTF-8 get U+FFFD for the
 // broken bytes.
