@@ -147,7 +147,7 @@ TEST(CommandRoute, EveryRowIsRoutedAsItsFamilyRequires) {
     bool any_page;
   };
   const Family families[] = {
-      {"login_", CommandTarget::kBridge, true},
+      {"login_", CommandTarget::kService, true},
       {"window_", CommandTarget::kWindow, true},
       {"keyring_", CommandTarget::kKeyring, false},
       {"plugin:opener|", CommandTarget::kOpener, false},
