@@ -177,9 +177,22 @@ TEST(CommandRoute, NamesAndCallersGoWhereTheTableSays) {
   }
 }
 
-// Every row of the table is reached by its name, and its caller rule is what decides a
-// caller other than the application page.
-TEST(CommandRoute, EveryRowIsRoutedByItsOwnRule) {
+// Every row of the table is reached by its name, and callers other than the application
+// page reach the service's and the title bar's commands but not the keyring or the opener.
+// The expectations are fixed by the name's family, not read from the row, so a row that
+// carries the wrong caller rule is routed wrongly here.
+TEST(CommandRoute, EveryRowIsRoutedAsItsFamilyRequires) {
+  struct Family {
+    std::string_view prefix;
+    CommandTarget target;
+    bool any_page;
+  };
+  const Family families[] = {
+      {"login_", CommandTarget::kService, true},
+      {"window_", CommandTarget::kWindow, true},
+      {"keyring_", CommandTarget::kKeyring, false},
+      {"plugin:opener|", CommandTarget::kOpener, false},
+  };
   const Caller callers[] = {
       {"other", kAppPage, false},
       {"main", "https://example.com/", false},
@@ -188,10 +201,14 @@ TEST(CommandRoute, EveryRowIsRoutedByItsOwnRule) {
   };
   for (const CommandRow& command : command_table()) {
     SCOPED_TRACE(command.name);
-    EXPECT_EQ(route_command(command.name, kApplicationPage), Result<const CommandRow*>(&command));
+    const Family* family = nullptr;
+    for (const Family& candidate : families) {
+      if (command.name.starts_with(candidate.prefix)) family = &candidate;
+    }
+    ASSERT_NE(family, nullptr) << "a command of no known family";
+    EXPECT_EQ(routed(route_command(command.name, kApplicationPage)), to(family->target));
     for (const Caller& caller : callers) {
-      const Routed expected =
-          command.caller == CallerRule::kAnyPage ? to(command.target) : refused(command.name);
+      const Routed expected = family->any_page ? to(family->target) : refused(command.name);
       EXPECT_EQ(routed(route_command(command.name, caller)), expected) << caller.page_uri;
     }
   }
