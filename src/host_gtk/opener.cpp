@@ -29,6 +29,7 @@ void open_url(const OpenUrlRequest& request, const std::vector<EnvAssignment>& l
         std::vector<std::string>(own, own + g_strv_length(own)), launchers_variables);
     g_strfreev(own);
     std::vector<gchar*> envp;
+    envp.reserve(environment.size() + 1);
     for (const std::string& entry : environment) envp.push_back(const_cast<gchar*>(entry.c_str()));
     envp.push_back(nullptr);
     // argv, no shell: the address cannot become an option either, it starts with its scheme.
