@@ -1,22 +1,17 @@
 // The GTK 3 + WebKitGTK window host: one frameless, transparent window with the page at
-// the application origin, the command bridge, the window commands and the close veto.
+// the application origin, the page channel, the window commands and the close veto.
 // This header is free of GTK types so the entry point stays platform-neutral.
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include "host_logic/embedded_asset.h"
+#include "shell/host_config.h"
 
 namespace tarnwick {
 
 class ExitGuard;
 class LoginApiState;
-
-struct HostConfig {
-  AssetTable assets;
-  bool dev_server_is_app = false;  // load the page from the development server
-};
 
 // Called with the description when the window or its web view cannot be set up; must not
 // return.
