@@ -318,6 +318,7 @@ export const TABLES = [
         what: "polling every 450 ms: progress downloading / the gauge's arc at the same pace and a text changed as often; progress and journal while the game runs / a text changed every 450 ms",
         limit: `≤ ${RATIO_LIMIT} × each`,
         cells: ({ rest }) => {
+          /** @type {Array<[string, { text: string, met: boolean } | null]>} */
           const cells = POLLED_SCREENS.map(([name, label]) => [label, ratioCell(rest, name)]);
           if (cells.some(([, cell]) => cell === null)) return null;
           return {

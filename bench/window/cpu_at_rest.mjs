@@ -91,12 +91,12 @@ const SPAN_MS = Number(options["span-ms"]);
 // memory until some 16 s after either, work the player causes once and not at rest.
 const SETTLE_MS = Number(options["settle-ms"]);
 const HIDDEN_SETTLE_MS = Number(options["hidden-settle-ms"]);
-// The download, which ends 20 s after it starts, and its floor start their spans sooner;
-// so do the viewer's drawing levers, which are held only against each other.
+// The viewer's drawing levers, held only against each other, start their spans sooner.
 const MOVING_SETTLE_MS = 5000;
-// The service's launch clock at half speed: the 50 MB download, 10 s at full speed, takes
-// 20 s, long enough for a span; the game runs until the run ends.
-const TIME_SCALE = 0.5;
+// The service's launch clock at a fifth of its speed: the 50 MB download, 10 s at full
+// speed, takes 50 s, long enough for the download and its floor to settle as a resting
+// screen does and still be measured while it runs; the game runs until the run ends.
+const TIME_SCALE = 0.2;
 const DOWNLOAD_SECONDS = 10 / TIME_SCALE;
 const GAME_RUN_SECONDS = 3600;
 
@@ -167,10 +167,10 @@ const floorPage = (body, script) =>
   `<!doctype html><html><body style="margin:0;padding:40px;background:transparent;color:#e6f4f1;font:16px sans-serif">` +
   `${body}<script>${script}</script></body></html>`;
 
-// The gauge at this run's download pace: the whole arc in DOWNLOAD_SECONDS, 5 % a second.
+// The gauge at this run's download pace: the whole arc in DOWNLOAD_SECONDS, 2 % a second.
 // Its 13 rem (208 px) square draws the arc at radius 45 of its 100-unit box (GAUGE_RADIUS
-// in ui/workspace/launch/gauge.ts), so the arc's end moves 29 px a second, and on the CPU
-// path it is drawn once per pixel.
+// in ui/workspace/launch/gauge.ts), so the arc's end moves about 6 px a second, and on the
+// CPU path it is drawn once per pixel.
 const GAUGE_PX = 208;
 const GAUGE_RADIUS = 45;
 const GAUGE_ARC_PX = 2 * Math.PI * GAUGE_RADIUS * (GAUGE_PX / 100);
@@ -198,7 +198,7 @@ const FLOORS = [
     SETTLE_MS,
   ],
   ["floorPoll", floorPage('<p id="line">0 %</p>', pollScript), false, SETTLE_MS],
-  ["floorDownload", floorPage(`${gaugeSvg}<p id="line">0 %</p>`, `${gaugeScript}\n${pollScript}`), false, MOVING_SETTLE_MS],
+  ["floorDownload", floorPage(`${gaugeSvg}<p id="line">0 %</p>`, `${gaugeScript}\n${pollScript}`), false, SETTLE_MS],
 ];
 
 // A folder for one window with its own runtime folder and session bus: { home, env,
@@ -220,6 +220,7 @@ async function windowHome(prefix) {
 async function baselineAtRest(page, { env = {}, picture = null, focus = false, settleMs = SETTLE_MS } = {}) {
   const place = await windowHome("cpu-at-rest-baseline");
   const { home } = place;
+  /** @type {Record<string, string>} */
   const extra = { ...place.env, XDG_DATA_HOME: path.join(home, "data"), XDG_CACHE_HOME: path.join(home, "cache") };
   if (page) {
     extra.BASELINE_PAGE_FILE = path.join(home, "page.html");
@@ -523,15 +524,15 @@ async function launcherRun(runIndex) {
 
     // A launch without the journal: the progress screen while downloading, then while the
     // game runs; the cockpit while it runs.
-    const headline = (text) => player.find(".launch-progress__headline", { text, timeoutMs: 120000 });
+    const headline = (text) => player.find(".launch-progress__headline", { text, timeoutMs: 240000 });
     await open(SCREEN.progress, () => player.click(SELECT.play));
     await headline("Поставка пакетов");
-    await rest("progressDownload", MOVING_SETTLE_MS);
+    await rest("progressDownload");
     await hidden("progressDownloadHidden");
     await headline("Сектор запущен");
     await rest("progressGame");
     await player.click(".launch-stop");
-    await until(() => player.script("return document.querySelector('.launch-stop')?.disabled === true"), "the launch to stop", 60000);
+    await until(() => player.script("return document.querySelector('.launch-stop')?.disabled === true"), "the launch to stop", 120000);
     await open(SCREEN.cockpit, () => player.click(SELECT.back));
 
     // The journal: debugging on, launched again; once the game runs the journal shows.
@@ -540,7 +541,8 @@ async function launcherRun(runIndex) {
     await until(async () => (await player.attribute(SELECT.debugSwitch, "aria-checked")) === "true", "debugging on");
     await open(SCREEN.cockpit, () => player.click(SELECT.save, { text: "Сохранить" }));
     await open(SCREEN.progress, () => player.click(SELECT.play));
-    await player.screen(SCREEN.journal);
+    // The journal shows once the game runs, after the slowed download.
+    await until(() => player.screen(SCREEN.journal).then(() => true, () => false), "the journal", 180000);
     await rest("journalGame");
     await hidden("journalGameHidden");
     await open(SCREEN.cockpit, () => player.click(SELECT.back));
