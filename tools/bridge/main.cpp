@@ -1,4 +1,4 @@
-// tarnwick-bridge: drives the bridge commands from standard input against the service the
+// tarnwick-bridge: drives the service commands from standard input against the service the
 // two environment variables name, one request per line, answers printed as they settle.
 // Requests overlap like the page's do, so answers come in completion order. At the end of
 // input it waits for the outstanding answers and exits 0. Every line gets an answer, a blank
