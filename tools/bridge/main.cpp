@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "bridge_lines.h"
-#include "login_api/commands.h"
+#include "commands/command_table.h"
 #include "login_api/state.h"
 #include "settings/settings.h"
 #include "shell/startup.h"

@@ -5,7 +5,7 @@ import { useLayoutEffect, useRef, type CSSProperties } from "react";
 
 import { drawingPath } from "../../ipc/drawing-path";
 import { ArcStepper } from "./arc-steps";
-import { CIRCUMFERENCE, GAUGE_RADIUS, GAUGE_STROKE, gaugeGeometry, gaugeStyleVariables, type GaugeArc } from "./gauge";
+import { GAUGE_RADIUS, GAUGE_STROKE, gaugeGeometry, gaugeStyleVariables, percentPerPixel, type GaugeArc } from "./gauge";
 
 export type ProgressGaugeProps = { value: number; valueColor: string; trackColor: string };
 
@@ -14,12 +14,9 @@ export type ProgressGaugeProps = { value: number; valueColor: string; trackColor
 const STEPPED = drawingPath() === "cpu";
 const MOVE_MS = 1000;
 
-// The arc length, in stroke percent, of one device pixel of the drawn gauge; 0 while the
-// gauge is not laid out.
-function percentPerPixel(circle: SVGCircleElement): number {
-  const width = circle.ownerSVGElement?.getBoundingClientRect().width ?? 0;
-  const pixelsPerPercent = (CIRCUMFERENCE / 100) * (width / 100) * (window.devicePixelRatio || 1);
-  return pixelsPerPercent > 0 ? 1 / pixelsPerPercent : 0;
+// The arc length, in stroke percent, of one device pixel of the gauge as it is drawn now.
+function measuredPercentPerPixel(circle: SVGCircleElement): number {
+  return percentPerPixel(circle.ownerSVGElement?.getBoundingClientRect().width ?? 0, window.devicePixelRatio);
 }
 
 function useSteppedLength(strokePercent: number, stepped: boolean) {
@@ -33,7 +30,7 @@ function useSteppedLength(strokePercent: number, stepped: boolean) {
     if (!stepped || !element) return;
     const own = new ArcStepper(
       (length) => element.style.setProperty("--stroke-percent", String(length)),
-      () => ({ durationMs: reduced ? 0 : MOVE_MS, percentPerPixel: percentPerPixel(element) }),
+      () => ({ durationMs: reduced ? 0 : MOVE_MS, percentPerPixel: measuredPercentPerPixel(element) }),
     );
     own.moveTo(latest.current);
     stepper.current = own;

@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 
 import { ProgressGauge } from "./ProgressGauge";
 import { ArcStepper, CSS_EASE, DISPLAY_FRAME_MS, arcFrames } from "./arc-steps";
+import { percentPerPixel } from "./gauge";
 
 const MOVE = { durationMs: 1000, percentPerPixel: 0.17 };
 
@@ -42,6 +43,27 @@ describe("arcFrames", () => {
     expect(CSS_EASE(0)).toBe(0);
     expect(CSS_EASE(0.5)).toBeCloseTo(0.8024, 3);
     expect(CSS_EASE(1)).toBe(1);
+  });
+});
+
+describe("percentPerPixel: the whole-pixel rule at the gauge's drawn size", () => {
+  // The progress screen draws the gauge 13rem (208 px) wide: its arc runs on a circle of
+  // radius 45 of 100 units, 2π · 45 · 2.08 ≈ 588 px round, so one percent is 5.88 px.
+  test.each([
+    // [what, drawn width, device pixel ratio, device pixels one percent moves the arc's end]
+    ["the progress screen's gauge", 208, 1, 5.88],
+    ["the same gauge on a display of twice the density", 208, 2, 11.76],
+    ["a gauge drawn half as wide", 104, 1, 2.94],
+    ["a ratio the window does not give (0) counts as 1", 208, 0, 5.88],
+  ])("%s: a one-percent move keeps a frame per device pixel", (_, width, ratio, pixels) => {
+    const frames = arcFrames(40, 41, { durationMs: 1000, percentPerPixel: percentPerPixel(width, ratio) });
+    expect(frames.length).toBeGreaterThanOrEqual(Math.floor(pixels) - 1);
+    expect(frames.length).toBeLessThanOrEqual(Math.ceil(pixels));
+  });
+
+  test("a gauge that is not laid out draws every display frame", () => {
+    expect(percentPerPixel(0, 1)).toBe(0);
+    expect(arcFrames(40, 41, { durationMs: 1000, percentPerPixel: percentPerPixel(0, 2) })).toHaveLength(60);
   });
 });
 

@@ -9,6 +9,14 @@ const GAP_PERCENT = 5;
 // Above this value the two gaps would meet, so only the value arc is drawn.
 const TRACK_LIMIT = 100 - 2 * GAP_PERCENT;
 
+// The arc length, in stroke percent, of one device pixel of a gauge whose drawing (the SVG,
+// 100 user units wide) is `drawnWidth` CSS pixels wide at `devicePixelRatio`; 0 for a
+// gauge that is not laid out, whose every frame is then drawn.
+export function percentPerPixel(drawnWidth: number, devicePixelRatio: number): number {
+  const pixelsPerPercent = PERCENT * (drawnWidth / 100) * (devicePixelRatio || 1);
+  return pixelsPerPercent > 0 ? 1 / pixelsPerPercent : 0;
+}
+
 export type GaugeArc = { strokePercent: number; dash: string };
 
 export type GaugeGeometry = {
