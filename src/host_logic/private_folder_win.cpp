@@ -38,6 +38,10 @@ void make_parents(const std::wstring& path) {
 
 }  // namespace
 
+bool is_path_separator(char c) {
+  return c == '\\' || c == '/';
+}
+
 std::optional<FolderFault> make_private_folder(const std::string& path) {
   const std::wstring wide = to_wide(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -54,9 +58,11 @@ std::optional<FolderFault> make_private_folder(const std::string& path) {
     return std::nullopt;
   }
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    return FolderFault{path, "it is a link"};
+    return FolderFault{path, reason_for(FolderStep::kLink)};
   }
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return FolderFault{path, "it is not a folder"};
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return FolderFault{path, reason_for(FolderStep::kNotAFolder)};
+  }
   return std::nullopt;
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/command_kinds.h"
+#include "commands/command_kinds.h"
 #include "core/outcome.h"
 
 namespace tarnwick::seams {

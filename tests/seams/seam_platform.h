@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/command_kinds.h"
+#include "commands/command_kinds.h"
 #include "core/outcome.h"
 #include "host_logic/single_instance.h"
 
