@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app_config.h"
 #include "app_version.h"
@@ -273,6 +274,7 @@ class GtkHost final : public Host {
     const std::string cache = profile + "/cache";
     // Before the web context: WebKit reads the drawing path's variables when it sets up.
     const RenderPath render_path = prepare_render_path(window_);
+    launchers_variables_ = render_path.environment;
     // Local storage holds the login and the remembered password's record: for this account
     // alone. A folder that stays open is said once and does not stop the launcher.
     const std::array<std::string, 2> folders{profile, cache};
@@ -381,8 +383,10 @@ class GtkHost final : public Host {
                          const Reply& answer) { answer(run_window_command(command)); },
         .keyring = [this](KeyringCommand command,
                           Reply answer) { keyring_.run(command, std::move(answer)); },
-        .open_url = [](const OpenUrlRequest& request,
-                       Reply answer) { open_url(request, std::move(answer)); },
+        .open_url =
+            [this](const OpenUrlRequest& request, Reply answer) {
+              open_url(request, launchers_variables_, std::move(answer));
+            },
     };
     tarnwick::handle_call(state_, call, caller, facilities, std::move(reply));
   }
@@ -465,6 +469,9 @@ class GtkHost final : public Host {
   // The keyring commands, bounded by the same time-out as a request to the service.
   SecretStore keyring_;
   SetupFailure on_setup_failure_ = nullptr;
+  // What the drawing path added to this process's environment for the web engine; the
+  // programs the opener starts for the player do not get it.
+  std::vector<EnvAssignment> launchers_variables_;
   GtkApplication* app_ = nullptr;
   InstanceLock instance_lock_;
   std::atomic<bool> loop_running_{false};
