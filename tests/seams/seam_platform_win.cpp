@@ -22,44 +22,36 @@ std::wstring program;
 int next_place = 0;
 
 // The user's Local AppData known folder set to another path, and back when this goes:
-// through the user's own "User Shell Folders" value, where Windows (and Wine) keep a
-// redirected folder. (Wine has no SHSetKnownFolderPath.)
+// through the "User Shell Folders" value, where Windows (and Wine) keep a redirected
+// folder, in a key of this process's own that stands in for HKEY_CURRENT_USER here alone
+// (RegOverridePredefKey), so no other test or program in the prefix ever sees it. (Wine
+// has no SHSetKnownFolderPath.)
 class PointedKnownFolder final : public PointedDataFolder {
  public:
-  explicit PointedKnownFolder(const std::string& base) {
-    DWORD size = 0;
-    if (RegGetValueW(HKEY_CURRENT_USER, kKey, kValue,
-                     RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, nullptr,
-                     &size) == ERROR_SUCCESS) {
-      before_.emplace(size / sizeof(wchar_t), L'\0');
-      RegGetValueW(HKEY_CURRENT_USER, kKey, kValue,
-                   RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, before_->data(),
-                   &size);
-      before_->resize(wcslen(before_->c_str()));
-    }
-    set(to_wide(base));
+  explicit PointedKnownFolder(const std::string& base)
+      : name_(L"Software\\com.tarnwick.Launcher.seams-" + std::to_wstring(GetCurrentProcessId()) +
+              L"-" + std::to_wstring(++next_place)) {
+    HKEY user = nullptr;
+    LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, name_.c_str(), 0, nullptr, 0,
+                                     KEY_ALL_ACCESS, nullptr, &user, nullptr);
+    EXPECT_EQ(status, ERROR_SUCCESS) << "making the stand-in user key";
+    const std::wstring path = to_wide(base);
+    status = RegSetKeyValueW(
+        user, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+        L"Local AppData", REG_EXPAND_SZ, path.c_str(),
+        static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
+    EXPECT_EQ(status, ERROR_SUCCESS) << "setting Local AppData";
+    status = RegOverridePredefKey(HKEY_CURRENT_USER, user);
+    EXPECT_EQ(status, ERROR_SUCCESS) << "standing in for HKEY_CURRENT_USER";
+    RegCloseKey(user);
   }
   ~PointedKnownFolder() override {
-    if (before_) {
-      set(*before_);
-    } else {
-      RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, kValue);
-    }
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    RegDeleteTreeW(HKEY_CURRENT_USER, name_.c_str());
   }
 
  private:
-  static constexpr const wchar_t* kKey =
-      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-  static constexpr const wchar_t* kValue = L"Local AppData";
-
-  static void set(const std::wstring& path) {
-    const LSTATUS status =
-        RegSetKeyValueW(HKEY_CURRENT_USER, kKey, kValue, REG_EXPAND_SZ, path.c_str(),
-                        static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
-    EXPECT_EQ(status, ERROR_SUCCESS) << "setting " << to_utf8(kValue);
-  }
-
-  std::optional<std::wstring> before_;
+  std::wstring name_;
 };
 
 class MutexClaim final : public SessionClaim {
