@@ -14,7 +14,6 @@ namespace tarnwick {
 
 namespace {
 
-constexpr unsigned kOthersBits = 0077;
 constexpr unsigned kSpecialBits = 07000;
 
 std::string error_text(int error) {
