@@ -19,7 +19,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR "${TARNWICK_WINE_RUN}")
 # the build tree's linux-tools/ and rebuilt as their sources change.
 include(ExternalProject)
 set(TARNWICK_LINUX_TOOLS_DIR "${CMAKE_BINARY_DIR}/linux-tools")
-set(linux_tools embed_assets)
+set(linux_tools embed_assets bridge_test)
 ExternalProject_Add(linux_tools
   SOURCE_DIR "${PROJECT_SOURCE_DIR}"
   BINARY_DIR "${TARNWICK_LINUX_TOOLS_DIR}"
@@ -30,7 +30,8 @@ ExternalProject_Add(linux_tools
   BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target ${linux_tools}
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
-  BUILD_BYPRODUCTS "${TARNWICK_LINUX_TOOLS_DIR}/tools/embed_assets/embed_assets")
+  BUILD_BYPRODUCTS "${TARNWICK_LINUX_TOOLS_DIR}/tools/embed_assets/embed_assets"
+                   "${TARNWICK_LINUX_TOOLS_DIR}/tests/integration/bridge_test")
 add_executable(embed_assets IMPORTED GLOBAL)
 set_target_properties(embed_assets PROPERTIES
   IMPORTED_LOCATION "${TARNWICK_LINUX_TOOLS_DIR}/tools/embed_assets/embed_assets")
