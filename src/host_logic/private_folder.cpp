@@ -9,7 +9,6 @@ namespace tarnwick {
 
 namespace {
 
-constexpr unsigned kOthersBits = 0077;
 constexpr unsigned kSpecialBits = 07000;
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The Secret Service for the keyring's contract cases (run under with_keyring.sh).
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -31,6 +33,16 @@ int keyring_entries(const std::string& data_folder) {
     if (line[0] == '[') ++items;
   }
   return items;
+}
+
+void keep_foreign_secret(const std::string& data_folder, const std::string& secret) {
+  // The launcher's schema name is an attribute too (libsecret's own "xdg:schema").
+  const std::string command =
+      "printf %s '" + secret +
+      "' | secret-tool store --label=foreign xdg:schema com.tarnwick.Launcher.VaultKey "
+      "application com.tarnwick.Launcher folder '" +
+      data_folder + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 }  // namespace tarnwick::seams

@@ -37,4 +37,16 @@ int keyring_entries(const std::string& data_folder) {
   return entries;
 }
 
+void keep_foreign_secret(const std::string& data_folder, const std::string& secret) {
+  std::wstring target = L"com.tarnwick.Launcher.VaultKey:" + to_wide(data_folder);
+  std::string blob = secret;
+  CREDENTIALW credential{};
+  credential.Type = CRED_TYPE_GENERIC;
+  credential.TargetName = target.data();
+  credential.CredentialBlobSize = static_cast<DWORD>(blob.size());
+  credential.CredentialBlob = reinterpret_cast<LPBYTE>(blob.data());
+  credential.Persist = CRED_PERSIST_LOCAL_MACHINE;
+  ASSERT_TRUE(CredWriteW(&credential, 0)) << GetLastError();
+}
+
 }  // namespace tarnwick::seams

@@ -10,12 +10,27 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "commands/command_kinds.h"
 #include "core/outcome.h"
 #include "host_logic/single_instance.h"
+
+namespace tarnwick {
+
+// The claim's words as gtest prints them in a failure.
+inline void PrintTo(LockState state, std::ostream* out) {
+  constexpr const char* kNames[] = {"not tried", "taken", "held elsewhere", "unavailable"};
+  *out << kNames[static_cast<int>(state)];
+}
+inline void PrintTo(InstanceRole role, std::ostream* out) {
+  constexpr const char* kNames[] = {"primary", "hand over", "stand down"};
+  *out << kNames[static_cast<int>(role)];
+}
+
+}  // namespace tarnwick
 
 namespace tarnwick::seams {
 

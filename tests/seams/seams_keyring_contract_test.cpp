@@ -105,6 +105,24 @@ TEST_F(Keyring, KeepsOneKeyPerDataFolderThroughLoadCreateAndForget) {
   }
 }
 
+// Something else kept in the key's place (another program, an older form of the key) is
+// no key: the page is told there is none, and the key it then creates replaces it.
+TEST_F(Keyring, ASecretThatIsNoVaultKeyIsNoneAndIsReplaced) {
+  const std::string folder = use(joined(scratch_, "чужой"));
+  // The form of a key with a line break after it, as a shell would store it.
+  const std::string key_and_newline = std::string(43, 'A') + "=\n";
+  for (const std::string& foreign : {std::string("не ключ"), key_and_newline}) {
+    seams::keep_foreign_secret(folder, foreign);
+    ASSERT_EQ(seams::keyring_entries(folder), 1);
+    EXPECT_EQ(seams::run_keyring(folder, KeyringCommand::kLoadVaultKey),
+              Outcome::value(R"({"vaultKey":null})"));
+    const Outcome created = seams::run_keyring(folder, KeyringCommand::kCreateVaultKey);
+    ASSERT_TRUE(created.ok()) << created.error_text();
+    EXPECT_EQ(seams::run_keyring(folder, KeyringCommand::kLoadVaultKey), created);
+    EXPECT_EQ(seams::keyring_entries(folder), 1);
+  }
+}
+
 // A keyring that refuses to keep the key: the page is told it is unavailable, never given
 // a key that was not kept (it would seal the password with a key lost at the next start).
 // Only the Credential Manager can be made to refuse here: a target name past its limit
