@@ -472,7 +472,8 @@ async function launcherRun(runIndex) {
         const target = other
           ? await until(() => {
               try {
-                return execFileSync("xdotool", ["search", "--onlyvisible", "--pid", String(other.pid)], { encoding: "utf8" }).trim().split("\n")[0];
+                // xmessage sets no _NET_WM_PID; it is the one window of its class here.
+                return execFileSync("xdotool", ["search", "--onlyvisible", "--class", "xmessage"], { encoding: "utf8" }).trim().split("\n")[0];
               } catch {
                 return null;
               }
