@@ -18,6 +18,26 @@ Result<PageCall> decode_page_message(std::string_view message) {
   return PageCall{std::move(*call.command), std::move(call.args)};
 }
 
+std::optional<RelayedCall> read_relayed_call(std::string_view text) {
+  constexpr std::size_t kMaxDigits = 15;
+  const std::size_t colon = text.find(':');
+  if (colon == 0 || colon == std::string_view::npos || colon > kMaxDigits) return std::nullopt;
+  RelayedCall call;
+  for (const char digit : text.substr(0, colon)) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    call.id = call.id * 10 + static_cast<std::uint64_t>(digit - '0');
+  }
+  call.message = text.substr(colon + 1);
+  return call;
+}
+
+std::string relayed_answer(std::uint64_t id, std::string_view envelope) {
+  std::string out = std::to_string(id);
+  out += ':';
+  out += envelope;
+  return out;
+}
+
 std::string reply_envelope(const Outcome& outcome) {
   if (outcome.ok()) return "{\"ok\":" + outcome.json() + "}";
   return "{\"err\":" +

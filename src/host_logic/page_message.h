@@ -4,6 +4,8 @@
 // plain text (WebKit's own error replies would reach the page as Error objects).
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,21 @@ struct PageCall {
 // (core/call_message). Arguments that are missing, null or not an object count as the
 // empty object, so a command without input ignores them.
 Result<PageCall> decode_page_message(std::string_view message);
+
+// A call as a relay passes it when its transport has no reply of its own (WebView2's web
+// messages): "<id>:<message>", where <id> is the decimal number the page's bridge gave the
+// call and <message> the call as above. The answer goes back as "<id>:<envelope>".
+struct RelayedCall {
+  std::uint64_t id = 0;
+  std::string_view message;
+};
+
+// The id and the message, or nullopt when the text does not start with a number (up to 15
+// digits, so page script holds it exactly) and a colon: such a text has no caller to answer.
+std::optional<RelayedCall> read_relayed_call(std::string_view text);
+
+// "<id>:<envelope>".
+std::string relayed_answer(std::uint64_t id, std::string_view envelope);
 
 // The envelope for `outcome`. Error texts that are not valid UTF-8 get U+FFFD for the
 // broken bytes.

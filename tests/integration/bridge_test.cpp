@@ -144,20 +144,31 @@ TEST(Bridge, AnswersInCompletionOrderAndWaitsForOutstandingAtEndOfInput) {
   EXPECT_EQ(bridge.exit_status(/*wait=*/true), std::optional<int>(0));
 }
 
+// A payload that fits `command`'s record: each member with a value of its type.
+std::string payload_for(const CommandRow& command) {
+  if (!command.payload) return "{}";
+  Json payload = Json::object();
+  for (const PayloadMember& member : *command.payload) {
+    payload[std::string(member.name)] = member.type == MemberType::kBoolean ? Json(true)
+                                        : member.type == MemberType::kText
+                                            ? Json(std::string(member.name) + "-1")
+                                            : Json::object();
+  }
+  return Json{{"payload", payload}}.dump();
+}
+
 TEST(Bridge, DrivesEveryCommand) {
   TestPeer peer;
   peer.on("GET", "/auth/methods", PeerScript::json("[]"));
   BridgeProcess bridge(peer.base_url(), "10000");
-  const std::string payload =
-      R"({"payload":{"methodName":"m","remember":true,"login":"l","password":"p",)"
-      R"("userUuid":"u","serverUuid":"s","settings":{}}})";
   std::vector<std::string> names;
+  std::size_t requests = 0;
   for (const CommandRow& command : command_table()) {
-    if (command.target == CommandTarget::kService) names.emplace_back(command.name);
-  }
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    bridge.write_line("{\"id\":\"" + std::string(names[i]) + "\",\"cmd\":\"" +
-                      std::string(names[i]) + "\",\"args\":" + payload + "}");
+    if (command.target != CommandTarget::kService) continue;
+    names.emplace_back(command.name);
+    if (command.endpoint != nullptr) ++requests;
+    bridge.write_line("{\"id\":" + quote_json(command.name) + ",\"cmd\":" +
+                      quote_json(command.name) + ",\"args\":" + payload_for(command) + "}");
   }
   bridge.close_input();
   std::set<std::string> answered;
@@ -170,14 +181,14 @@ TEST(Bridge, DrivesEveryCommand) {
   }
   EXPECT_EQ(answered, std::set<std::string>(names.begin(), names.end()));
   EXPECT_EQ(bridge.exit_status(/*wait=*/true), std::optional<int>(0));
-  // login_init and login_set_remember send nothing.
-  EXPECT_EQ(peer.requests().size(), names.size() - 2);
+  // One request for each row that names one; the others answer without.
+  EXPECT_EQ(peer.requests().size(), requests);
 }
 
 // What the tools and the docs read: the whole table, as JSON or as the Markdown list, and
-// the usage text for anything else. Only the window host carries out the host rows, so the
-// bridge answers those as unknown.
-TEST(Bridge, DescribesTheWholeTableAndRunsOnlyItsBridgeRows) {
+// the usage text for anything else. Only the window host carries out the host rows, so
+// tarnwick-bridge answers those as unknown.
+TEST(Bridge, DescribesTheWholeTableAndRunsOnlyItsServiceRows) {
   struct {
     const char* options;
     std::string output;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string_view>
 
 #include "result_printing.h"
@@ -96,6 +98,34 @@ TEST(BridgeMessage, OnlyTheArgumentsNestingIsBounded) {
   EXPECT_EQ(at_bound.args.object, Json::parse(nested(511)));
   const auto past_bound = *decode_page_message(R"({"cmd":"c","args":)" + nested(512) + "}");
   EXPECT_TRUE(past_bound.args.too_deep);
+}
+
+TEST(RelayedCall, IdAndMessage) {
+  struct {
+    std::string_view text;
+    std::optional<std::uint64_t> id;  // nullopt: not a relayed call
+    std::string_view message;
+  } const cases[] = {
+      {"1:{\"cmd\":\"login_init\"}", 1, "{\"cmd\":\"login_init\"}"},
+      {"42:", 42, ""},
+      {"007:x:y", 7, "x:y"},
+      {"999999999999999:m", 999999999999999, "m"},
+      {"1000000000000000:m", std::nullopt, ""},  // 16 digits: past what script holds exactly
+      {":m", std::nullopt, ""},
+      {"-1:m", std::nullopt, ""},
+      {"1a:m", std::nullopt, ""},
+      {" 1:m", std::nullopt, ""},
+      {"{\"cmd\":\"login_init\"}", std::nullopt, ""},
+      {"", std::nullopt, ""},
+  };
+  for (const auto& row : cases) {
+    const auto call = read_relayed_call(row.text);
+    ASSERT_EQ(call.has_value(), row.id.has_value()) << row.text;
+    if (!call) continue;
+    EXPECT_EQ(call->id, *row.id) << row.text;
+    EXPECT_EQ(call->message, row.message) << row.text;
+  }
+  EXPECT_EQ(relayed_answer(12, "{\"ok\":null}"), "12:{\"ok\":null}");
 }
 
 TEST(ReplyEnvelope, ValueOrText) {

@@ -3,7 +3,9 @@
 
 #include <optional>
 #include <ostream>
+#include <string>
 
+#include "app_config.h"
 #include "commands/command_table.h"
 #include "host_logic/command_route.h"
 #include "host_logic/opener_request.h"
@@ -35,9 +37,47 @@ TEST(Origin, OfAddresses) {
   for (const auto& row : cases) EXPECT_EQ(origin_of(row.uri), row.origin) << row.uri;
 }
 
+// The application's pages on this platform, and the other platform's origin, which is not
+// the application here.
+const std::string kAppPage = std::string(app_config::kAppOrigin) + "/";
+const std::string kAppLoginPage = kAppPage + "login";
+const std::string kOtherPlatformPage =
+    std::string(app_config::kAppOrigin == app_config::kLinuxAppOrigin
+                    ? app_config::kWindowsAppOrigin
+                    : app_config::kLinuxAppOrigin) +
+    "/";
+
+TEST(Origin, EachPlatformHasItsOwn) {
+#ifdef _WIN32
+  EXPECT_EQ(app_config::kAppOrigin, "http://vantr.localhost");
+  EXPECT_EQ(app_config::kStartPage, "http://vantr.localhost/index.html");
+#else
+  EXPECT_EQ(app_config::kAppOrigin, "vantr://localhost");
+  EXPECT_EQ(app_config::kStartPage, "vantr://localhost/");
+#endif
+  EXPECT_EQ(origin_of(app_config::kStartPage), app_config::kAppOrigin);
+  EXPECT_FALSE(is_app_uri(kOtherPlatformPage, true));
+}
+
+TEST(Origin, PathOfAddresses) {
+  struct {
+    const char* uri;
+    const char* path;
+  } const cases[] = {
+      {"http://vantr.localhost/index.html", "/index.html"},
+      {"http://vantr.localhost", "/"},
+      {"http://vantr.localhost?x=/y", "/"},
+      {"vantr://localhost/assets/a%20b.js?v=1#top", "/assets/a%20b.js"},
+      {"http://user@vantr.localhost/a#b/c", "/a"},
+      {"about:blank", ""},
+      {"", ""},
+  };
+  for (const auto& row : cases) EXPECT_EQ(path_of(row.uri), row.path) << row.uri;
+}
+
 TEST(Origin, DevServerCountsOnlyInDevelopmentBuilds) {
-  EXPECT_TRUE(is_app_uri("vantr://localhost/login", false));
-  EXPECT_TRUE(is_app_uri("vantr://localhost/login", true));
+  EXPECT_TRUE(is_app_uri(kAppLoginPage, false));
+  EXPECT_TRUE(is_app_uri(kAppLoginPage, true));
   EXPECT_FALSE(is_app_uri("http://127.0.0.1:1420/", false));
   EXPECT_TRUE(is_app_uri("http://127.0.0.1:1420/", true));
   EXPECT_FALSE(is_app_uri("http://127.0.0.1:1421/", true));
@@ -73,10 +113,11 @@ Routed unknown(std::string_view name) {
   return {std::nullopt, "Command " + std::string(name) + " not found"};
 }
 
-const Caller kApplicationPage{"main", "vantr://localhost/", false};
+const Caller kApplicationPage{"main", kAppPage, false};
 
 TEST(CommandRoute, NamesAndCallersGoWhereTheTableSays) {
-  const Caller other_window{"other", "vantr://localhost/", false};
+  const Caller other_window{"other", kAppPage, false};
+  const Caller other_platform_page{"main", kOtherPlatformPage, false};
   const Caller foreign_page{"main", "https://example.com/", false};
   const Caller dev_page{"main", "http://127.0.0.1:1420/", true};
   const Caller dev_page_in_release{"main", "http://127.0.0.1:1420/", false};
@@ -93,9 +134,7 @@ TEST(CommandRoute, NamesAndCallersGoWhereTheTableSays) {
       {"window_start_dragging", kApplicationPage, to(CommandTarget::kWindow)},
       {"keyring_load_vault_key", kApplicationPage, to(CommandTarget::kKeyring)},
       {"plugin:opener|open_url", kApplicationPage, to(CommandTarget::kOpener)},
-      {"plugin:opener|open_url",
-       {"main", "vantr://localhost/login", false},
-       to(CommandTarget::kOpener)},
+      {"plugin:opener|open_url", {"main", kAppLoginPage, false}, to(CommandTarget::kOpener)},
       {"plugin:opener|open_url", dev_page, to(CommandTarget::kOpener)},
       {"keyring_forget_vault_key", dev_page, to(CommandTarget::kKeyring)},
       // Unknown names, also near misses of the table's.
@@ -120,6 +159,8 @@ TEST(CommandRoute, NamesAndCallersGoWhereTheTableSays) {
       // Wrong window, wrong origin.
       {"plugin:opener|open_url", other_window, refused("plugin:opener|open_url")},
       {"plugin:opener|open_url", foreign_page, refused("plugin:opener|open_url")},
+      {"plugin:opener|open_url", other_platform_page, refused("plugin:opener|open_url")},
+      {"keyring_load_vault_key", other_platform_page, refused("keyring_load_vault_key")},
       {"plugin:opener|open_url", {"main", "about:blank", false}, refused("plugin:opener|open_url")},
       {"plugin:opener|open_url", dev_page_in_release, refused("plugin:opener|open_url")},
       {"keyring_create_vault_key", other_window, refused("keyring_create_vault_key")},
@@ -153,8 +194,9 @@ TEST(CommandRoute, EveryRowIsRoutedAsItsFamilyRequires) {
       {"plugin:opener|", CommandTarget::kOpener, false},
   };
   const Caller callers[] = {
-      {"other", "vantr://localhost/", false},
+      {"other", kAppPage, false},
       {"main", "https://example.com/", false},
+      {"main", kOtherPlatformPage, false},
       {"main", "about:blank", false},
   };
   for (const CommandRow& command : command_table()) {
