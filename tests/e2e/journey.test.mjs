@@ -98,22 +98,26 @@ const POLICY_VIOLATIONS = `
 // One ordered scenario: a failed step skips the rest.
 const step = orderedSteps();
 
-// Hands the X keyboard focus to `window`, as a click on another program would; the
-// screen's root window takes it from every program's.
-function focusWindow(window) {
-  execFileSync("xdotool", ["windowfocus", "--sync", window], { timeout: 10000 });
+const xdotool = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8", timeout: 10000 }).trim();
+
+// Takes the keyboard focus from every program's window, as a click on the desktop would:
+// the screen's root window takes it. With no window manager, the root holding the focus
+// hands the keyboard to the window under the pointer, so the pointer leaves first. Returns
+// a function that gives `window` the focus and the pointer back.
+function focusDesktop(window) {
+  const pointer = /x:(\d+) y:(\d+)/.exec(xdotool("getmouselocation"));
+  const root = /Window id: (0x[0-9a-f]+)/.exec(execFileSync("xwininfo", ["-root"], { encoding: "utf8", timeout: 10000 }))[1];
+  xdotool("mousemove", 0, 0);
+  xdotool("windowfocus", "--sync", root);
+  return () => {
+    xdotool("mousemove", pointer[1], pointer[2]);
+    xdotool("windowfocus", "--sync", window);
+  };
 }
 
-function rootWindow() {
-  return /Window id: (0x[0-9a-f]+)/.exec(execFileSync("xwininfo", ["-root"], { encoding: "utf8", timeout: 10000 }))[1];
-}
-
+// The X window of the launcher `pid`.
 function launcherWindow(pid) {
-  const [window] = execFileSync("xdotool", ["search", "--all", "--onlyvisible", "--pid", String(pid), "--name", "^Тарнвик$"], {
-    encoding: "utf8",
-    timeout: 10000,
-  }).trim().split("\n");
-  return window;
+  return xdotool("search", "--all", "--onlyvisible", "--pid", pid, "--name", "^Тарнвик$").split("\n")[0];
 }
 
 const endpoint = (entry) => `${entry.method} ${entry.path}`;
@@ -238,12 +242,12 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
   // the window has the focus back it walks on.
   async function assertPreviewPausesWithoutFocus() {
     const preview = "[data-testid=skin-preview]";
-    const window = launcherWindow(session.pid());
-    focusWindow(rootWindow());
+    const giveBack = focusDesktop(launcherWindow(session.pid()));
+    let still;
     try {
       await player.waitFor(() => player.script("return !document.hasFocus()"), "the page to lose the focus");
       // A frame the loop drew before the page heard of the blur may still reach the screen.
-      let still = await player.screenPixels(preview);
+      still = await player.screenPixels(preview);
       await player.waitFor(async () => {
         await sleep(300);
         const now = await player.screenPixels(preview);
@@ -257,7 +261,7 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
         assert.ok((await player.screenPixels(preview)).rgb.equals(still.rgb), "the preview moved without the focus");
       }
     } finally {
-      focusWindow(window);
+      giveBack();
     }
     await player.waitFor(() => player.script("return document.hasFocus()"), "the page to have the focus again");
     await player.waitFor(async () => !(await player.screenPixels(preview)).rgb.equals(still.rgb), "the preview to walk on");
