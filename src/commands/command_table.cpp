@@ -146,7 +146,7 @@ const CommandRow kTable[] = {
                .endpoint = &endpoints::kSaveRuntimeSettings,
                .payload = kRuntimeSettingsPayload,
                .body = runtime_settings_body_of}),
-    // The title bar's three: the program's own, so any page may send them.
+    // The title bar's: the program's own, so any page may send them.
     {.name = "window_minimize",
      .target = CommandTarget::kWindow,
      .answer = "null; the window is minimised",

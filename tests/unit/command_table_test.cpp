@@ -8,6 +8,9 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tarnwick {
 namespace {
@@ -114,6 +117,40 @@ TEST(CommandTable, TheArchitectureDocumentListsTheTable) {
   const std::string listed = doc.substr(begin + kBegin.size(), end - begin - kBegin.size());
   EXPECT_EQ(listed, describe_command_table_markdown())
       << "docs/ARCHITECTURE.md lists other commands than the table" << kRegenerate;
+}
+
+// The README's table for community administrators is what their service must answer:
+// every request a command sends, and the exit work's shutdown, with its method and path.
+TEST(CommandTable, TheAdministratorsTableNamesEveryRequest) {
+  const std::string readme = read_source_file("README.md");
+  const auto begin = readme.find("\n### For community administrators\n");
+  ASSERT_NE(begin, std::string::npos) << "README.md has no section for community administrators";
+  const auto end = readme.find("\n#", begin + 1);
+  std::vector<std::string> lines;
+  std::istringstream section(readme.substr(begin, end - begin));
+  for (std::string line; std::getline(section, line);) {
+    if (line.starts_with("| ")) lines.push_back(line);
+  }
+  std::vector<std::pair<std::string, std::string>> requests = {
+      {method_name(endpoints::kShutdown.method), std::string(endpoints::kShutdown.path)}};
+  for (const Json& row : Json::parse(describe_command_table_json())) {
+    if (row["request"].is_null()) continue;
+    requests.emplace_back(row["request"]["method"], row["request"]["path"]);
+  }
+  for (const auto& [method, path] : requests) {
+    bool listed = false;
+    for (const std::string& line : lines) {
+      const auto methods_end = line.find(" | ", 2);
+      if (methods_end == std::string::npos) continue;
+      const std::string methods = line.substr(2, methods_end - 2);
+      const std::string rest = line.substr(methods_end + 3);
+      const std::string paths = rest.substr(0, rest.find(" | "));
+      listed = listed || (methods.find(method) != std::string::npos &&
+                          paths.find("`" + path + "`") != std::string::npos);
+    }
+    EXPECT_TRUE(listed) << method << " " << path
+                        << " is missing from README.md's table for community administrators";
+  }
 }
 
 TEST(CommandTable, DescriptionShowsRequestPayloadAndSegment) {
