@@ -6,7 +6,6 @@
 // The program is this build's tarnwick-bridge unless TARNWICK_BRIDGE_PROGRAM names another,
 // started through TARNWICK_BRIDGE_RUNNER when that is set: the Windows build runs these same
 // cases against tarnwick-bridge.exe under Wine (tests/windows), the peers staying here.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
