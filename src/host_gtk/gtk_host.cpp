@@ -31,6 +31,7 @@
 #include "host_gtk/scheme.h"
 #include "host_logic/child_processes.h"
 #include "host_logic/command_route.h"
+#include "host_logic/data_folder.h"
 #include "host_logic/file_lookup.h"
 #include "host_logic/private_folder.h"
 #include "host_logic/single_instance.h"
@@ -47,8 +48,9 @@ namespace {
 
 constexpr int kWindowIconSize = 32;
 
+// Always found on Linux (data_folder.h).
 std::string profile_directory() {
-  return std::string(g_get_user_data_dir()) + "/" + std::string(app_config::kIdentifier);
+  return data_folder().value();
 }
 
 // The folder of the web-process extension (web_extension/), found from this executable's

@@ -1,12 +1,6 @@
-// See single_instance.h.
+// The role decision and the lock file's name; see single_instance.h. The platform's claim
+// is in single_instance_posix.cpp (the lock) and single_instance_win.cpp (the mutex).
 #include "host_logic/single_instance.h"
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include "app_config.h"
 
@@ -28,42 +22,6 @@ std::string instance_lock_path(std::string_view runtime_dir) {
   std::string path(runtime_dir);
   if (path.empty() || path.back() != '/') path += '/';
   return path + std::string(app_config::kIdentifier) + ".lock";
-}
-
-InstanceLock::InstanceLock(InstanceLock&& other) noexcept : fd_(other.fd_) {
-  other.fd_ = -1;
-}
-
-InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-InstanceLock::~InstanceLock() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-std::variant<InstanceLock, LockHeldElsewhere, std::string> take_instance_lock(
-    const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return "cannot open " + path + ": " + std::strerror(errno);
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    ::close(fd);
-    if (error == EWOULDBLOCK) return LockHeldElsewhere{};
-    return "cannot lock " + path + ": " + std::strerror(error);
-  }
-  return InstanceLock(fd);
-}
-
-LockState lock_state_of(const std::variant<InstanceLock, LockHeldElsewhere, std::string>& taken) {
-  if (std::holds_alternative<InstanceLock>(taken)) return LockState::kTaken;
-  if (std::holds_alternative<LockHeldElsewhere>(taken)) return LockState::kHeldElsewhere;
-  return LockState::kUnavailable;
 }
 
 }  // namespace tarnwick

@@ -1,12 +1,10 @@
 // The keyring commands without GLib; see keyring_commands.h.
 #include "keyring/keyring_commands.h"
 
-#include <sys/random.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "core/json_text.h"
+#include "keyring/random_bytes.h"
 
 namespace tarnwick {
 
@@ -67,17 +65,9 @@ bool is_vault_key_text(std::string_view text) {
 }
 
 std::optional<std::string> draw_vault_key() {
-  std::string bytes(kVaultKeyBytes, '\0');
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    filled += static_cast<std::size_t>(got);
-  }
-  return base64_encode(bytes);
+  unsigned char bytes[kVaultKeyBytes];
+  if (!fill_random_bytes(bytes)) return std::nullopt;
+  return base64_encode(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
 }
 
 std::string vault_key_answer(std::optional<std::string_view> stored) {

@@ -1,7 +1,8 @@
 // The keyring commands: the page's way to keep the key that seals its remembered password
-// in the desktop keyring (the Secret Service). This part is free of GLib: the answers, the
-// failure texts, the key's form and how a fresh key is drawn. secret_service.h runs the
-// commands against the keyring; their names and who may call them are rows of the command
+// in the desktop keyring (the Secret Service on Linux, the Credential Manager on Windows).
+// This part is free of GLib: the answers, the failure texts, the key's form and how a fresh
+// key is drawn. secret_service.h and credential_store.h run the commands against the
+// keyring; their names and who may call them are rows of the command
 // table (login_api/commands.h).
 //
 // The three commands take no input; like every command without input they ignore the
@@ -52,7 +53,8 @@ inline constexpr std::size_t kVaultKeyBytes = 32;
 // True when `text` is a vault key in that form.
 bool is_vault_key_text(std::string_view text);
 
-// A fresh vault key from the kernel's random source, or nothing when it cannot be read.
+// A fresh vault key from the system's random source (random_bytes.h), or nothing when it
+// cannot be read.
 std::optional<std::string> draw_vault_key();
 
 // The answer of load and create: {"vaultKey":"…"} or {"vaultKey":null}. A stored secret
