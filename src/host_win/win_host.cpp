@@ -59,8 +59,11 @@ constexpr std::uint64_t kEndSessionHoldMaxMs = 20000;
 constexpr auto kHandOverPatience = std::chrono::seconds(5);
 constexpr auto kHandOverPoll = std::chrono::milliseconds(50);
 
-std::string last_error_text() {
-  return system_error_text(GetLastError());
+// `what` and the system's reason for the last failure, where it gave one.
+std::string with_last_error(std::string what) {
+  const DWORD code = GetLastError();
+  if (code != 0) what += ": " + system_error_text(code);
+  return what;
 }
 
 HICON load_icon(HINSTANCE instance, int size) {
@@ -157,7 +160,7 @@ class WinHost final : public Host {
         // The same request as Alt+F4 and the taskbar's close entry: the system command,
         // which the default handling turns into WM_CLOSE, on a later turn of the loop.
         if (!PostMessageW(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0)) {
-          return Outcome::error("cannot ask the window to close: " + last_error_text());
+          return Outcome::error(with_last_error("cannot ask the window to close"));
         }
         return Outcome::value("null");
       case WindowCommand::kStartDragging:
@@ -211,7 +214,7 @@ class WinHost final : public Host {
     window_class.hbrBackground = nullptr;  // nothing painted behind the page
     window_class.lpszClassName = kWindowClass;
     if (RegisterClassExW(&window_class) == 0) {
-      on_setup_failure_("cannot register the window class: " + last_error_text());
+      on_setup_failure_(with_last_error("cannot register the window class"));
     }
 
     const auto& settings = app_config::kMainWindow;
@@ -229,7 +232,7 @@ class WinHost final : public Host {
 
     hwnd_ = CreateWindowExW(kWindowExStyle, kWindowClass, L"", kWindowStyle, x, y, settings.width,
                             settings.height, nullptr, nullptr, instance, this);
-    if (hwnd_ == nullptr) on_setup_failure_("cannot create the window: " + last_error_text());
+    if (hwnd_ == nullptr) on_setup_failure_(with_last_error("cannot create the window"));
     SetWindowTextW(hwnd_, to_wide(settings.title).c_str());
     {
       std::lock_guard lock(tasks_mutex_);
