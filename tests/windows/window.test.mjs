@@ -42,6 +42,10 @@ const WS_EX_TOPMOST = 0x00000008;
 const CS_DROPSHADOW = 0x00020000;
 const HTCLIENT = 1;
 
+// A window command that changes nothing (no button is held): answered only while the
+// launcher's loop still runs, since nothing is carried out once the loop has been told to end.
+const STILL_THERE = "window_start_dragging";
+
 const has = (bits, flag) => (bits & flag) >>> 0 === flag >>> 0;
 
 function exitPaths(peer) {
@@ -247,7 +251,7 @@ describe("closing the window", { timeout: 300000 }, () => {
         const state = await windowState();
         assert.deepEqual({ visible: state?.visible, iconic: state?.iconic }, { visible: true, iconic: false },
           "the first close is vetoed");
-        assert.equal(session.status(), null);
+        assert.equal(await session.command(STILL_THERE), `${STILL_THERE} ok null`, "the loop runs on");
         assert.deepEqual(exitPaths(peer), [USER_EXIT], "the shutdown waits for the sign-out");
         held.open();
         assert.equal(await session.exited(), 0);
@@ -311,8 +315,8 @@ describe("the end of the Windows session", { timeout: 240000 }, () => {
     try {
       await peer.waitFor((requests) => requests.some((r) => `${r.method} ${r.path}` === USER_EXIT));
       assert.equal(ending.exitCode, null, "the end of the session waits for the launcher");
-      assert.equal(session.status(), null);
       assert.equal((await windowState())?.visible, true);
+      assert.equal(await session.command(STILL_THERE), `${STILL_THERE} ok null`, "the loop runs on");
       held.open();
       assert.equal(await session.exited(), 0);
       assert.deepEqual(exitPaths(peer), [USER_EXIT, SHUTDOWN]);
@@ -336,7 +340,8 @@ describe("the end of the Windows session", { timeout: 240000 }, () => {
       // launcher at once without the shutdown.
       await poke("close");
       await peer.waitFor((requests) => requests.some((r) => `${r.method} ${r.path}` === USER_EXIT));
-      assert.equal(session.status(), null, "this close is the first: vetoed");
+      assert.equal(await session.command(STILL_THERE), `${STILL_THERE} ok null`,
+        "this close is the first: vetoed, and the loop runs on");
       held.open();
       assert.equal(await session.exited(), 0);
       assert.deepEqual(exitPaths(peer), [USER_EXIT, SHUTDOWN], "one exit work, from the close");
