@@ -383,8 +383,9 @@ describe("a second start", { timeout: 240000 }, () => {
   });
 });
 
-// A fatal stop writes its message to standard error and ends with a non-zero status, with no
-// dialog (an abort's report window would keep the process from ending).
+// A fatal stop writes its message to standard error and ends with status 3, without the exit
+// work when the window never ran. (Wine's C runtime shows no report window for an abort
+// either, so these cases cannot tell the two apart.)
 describe("fatal stops", { timeout: 240000 }, () => {
   test("without a display the window cannot be made: the set-up failure, status 3, no exit work", async () => {
     const peer = await startPeer();
