@@ -1,6 +1,6 @@
 // Native command throughput and latency against a loopback peer: commands per second with
 // 1, 16 and 256 in flight, and the latency of commands issued while 256 requests hang.
-// Everything the page would do is left out; a command here runs exactly as the bridge
+// Everything the page would do is left out; a command here runs exactly as the page channel
 // dispatches it (payload decoding, request, status and body judgement, reply).
 #include <benchmark/benchmark.h>
 
@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "commands/command_table.h"
 #include "latency.h"
-#include "login_api/commands.h"
 #include "login_api/state.h"
 #include "support/bench_peer.h"
 #include "support/launch_state_text.h"

@@ -1,13 +1,13 @@
 // The native half of one launch-state poll with a growing log: the service's answer judged
 // and passed through as text (validated without a tree), against parsing it into a tree
-// and dumping it again. Both end with the envelope the bridge hands to the page. Then the
+// and dumping it again. Both end with the envelope the page channel hands to the page. Then the
 // page's own polls: the answer relayed against the log the page holds (20 lines added).
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "core/json_text.h"
-#include "host_logic/bridge_protocol.h"
+#include "host_logic/page_message.h"
 #include "login_api/launch_log.h"
 #include "login_api/rest_api.h"
 #include "login_api/transport.h"

@@ -18,12 +18,19 @@ constexpr std::array<std::string_view, 4> kOpenerScope{
     "https://*",
 };
 
+#ifdef _WIN32
+// The names Windows registers the browsers under (App Paths), which its shell starts.
+constexpr std::array<std::string_view, 5> kOpenerPrograms{
+    "msedge", "chrome", "firefox", "brave", "vivaldi",
+};
+#else
 constexpr std::array<std::string_view, 10> kOpenerPrograms{
     "firefox",          "firefox-esr",    "chromium",
     "chromium-browser", "google-chrome",  "google-chrome-stable",
     "brave-browser",    "microsoft-edge", "epiphany",
     "vivaldi",
 };
+#endif
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // What the web view may load: only the application origin, in the top frame and in every
 // frame, and never a second window. A foreign document therefore never shares the page's
-// process state or its bridge. (Which commands a page may call is decided in
+// process state or its page channel. (Which commands a page may call is decided in
 // host_logic/command_route.h.)
 #pragma once
 

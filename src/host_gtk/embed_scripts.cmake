@@ -1,7 +1,7 @@
 # Writes host_scripts.h: the injected scripts as string constants. Run at configure time;
 # the scripts are configure dependencies, so editing one regenerates the header.
 function(tarnwick_embed_scripts output)
-  set(body "// Generated from src/host_gtk/*.js. Do not edit.\n#pragma once\n\n#include <string_view>\n\nnamespace tarnwick {\n")
+  set(body "// Generated from the injected scripts (*.js). Do not edit.\n#pragma once\n\n#include <string_view>\n\nnamespace tarnwick {\n")
   foreach(pair IN LISTS ARGN)
     string(REPLACE "=" ";" pair "${pair}")
     list(GET pair 0 name)

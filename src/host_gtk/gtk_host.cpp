@@ -22,21 +22,24 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app_config.h"
+#include "app_version.h"
+#include "commands/command_table.h"
 #include "host_gtk/access_policy.h"
-#include "host_gtk/bridge.h"
 #include "host_gtk/gl_renderer.h"
 #include "host_gtk/opener.h"
+#include "host_gtk/page_channel.h"
 #include "host_gtk/scheme.h"
+#include "host_logic/call_handler.h"
 #include "host_logic/child_processes.h"
-#include "host_logic/command_route.h"
+#include "host_logic/crash_reloads.h"
 #include "host_logic/data_folder.h"
 #include "host_logic/file_lookup.h"
 #include "host_logic/private_folder.h"
 #include "host_logic/single_instance.h"
 #include "keyring/secret_service.h"
-#include "login_api/commands.h"
 #include "login_api/state.h"
 #include "shell/exit_work.h"
 #include "shell/host.h"
@@ -271,6 +274,7 @@ class GtkHost final : public Host {
     const std::string cache = profile + "/cache";
     // Before the web context: WebKit reads the drawing path's variables when it sets up.
     const RenderPath render_path = prepare_render_path(window_);
+    launchers_variables_ = render_path.environment;
     // Local storage holds the login and the remembered password's record: for this account
     // alone. A folder that stays open is said once and does not stop the launcher.
     const std::array<std::string, 2> folders{profile, cache};
@@ -294,9 +298,9 @@ class GtkHost final : public Host {
 #endif
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    install_bridge(
+    install_page_channel(
         content, *this,
-        [this](const BridgeCall& call, Reply reply) { handle_call(call, std::move(reply)); },
+        [this](const PageCall& call, Reply reply) { handle_call(call, std::move(reply)); },
         drawing_path_name(render_path.policy));
     install_link_click_script(content);
 
@@ -320,8 +324,7 @@ class GtkHost final : public Host {
     const GdkRGBA transparent{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &transparent);
     lock_navigation(view, config_.dev_server_is_app);
-    // A crashed page would leave a frameless window with nothing to close it by: load again,
-    // three times in all; after that the launcher runs its exit work and ends with the reason.
+    // A crashed page is loaded again, three times in all (host_logic/crash_reloads.h).
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 #if TARNWICK_AUTOMATION
     // The end of a WebDriver session closes the view; the page itself cannot close it.
@@ -340,7 +343,8 @@ class GtkHost final : public Host {
                                     gpointer self) {
     WebKitApplicationInfo* info = webkit_application_info_new();
     webkit_application_info_set_name(info, std::string(app_config::kProductName).c_str());
-    webkit_application_info_set_version(info, 0, 1, 0);
+    webkit_application_info_set_version(info, app_version::kMajor, app_version::kMinor,
+                                        app_version::kPatch);
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
     // The session drives the one existing view; no other view is ever created.
@@ -371,35 +375,20 @@ class GtkHost final : public Host {
     host->quit(0);
   }
 
-  void handle_call(const BridgeCall& call, Reply reply) {
+  void handle_call(const PageCall& call, Reply reply) {
     const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
     const Caller caller{app_config::kMainWindow.label, uri ? uri : "", config_.dev_server_is_app};
-    auto route = route_command(call.name, caller);
-    if (!route) {
-      reply(Outcome::error(route.error()));
-      return;
-    }
-    const CommandRow& command = **route;
-    switch (command.target) {
-      case CommandTarget::kBridge:
-        dispatch(state_, call.name, call.args, std::move(reply));
-        return;
-      case CommandTarget::kWindow:
-        reply(run_window_command(command.window));
-        return;
-      case CommandTarget::kKeyring:
-        keyring_.run(command.keyring, std::move(reply));
-        return;
-      case CommandTarget::kOpener: {
-        auto request = decode_open_url(call.args.object);
-        if (!request) {
-          reply(Outcome::error(request.error()));
-        } else {
-          open_url(*request, std::move(reply));
-        }
-        return;
-      }
-    }
+    const HostFacilities facilities{
+        .window = [this](WindowCommand command,
+                         const Reply& answer) { answer(run_window_command(command)); },
+        .keyring = [this](KeyringCommand command,
+                          Reply answer) { keyring_.run(command, std::move(answer)); },
+        .open_url =
+            [this](const OpenUrlRequest& request, Reply answer) {
+              open_url(request, launchers_variables_, std::move(answer));
+            },
+    };
+    tarnwick::handle_call(state_, call, caller, facilities, std::move(reply));
   }
 
   Outcome run_window_command(WindowCommand command) {
@@ -439,14 +428,13 @@ class GtkHost final : public Host {
                                         WebKitWebProcessTerminationReason reason, gpointer self) {
     auto* host = static_cast<GtkHost*>(self);
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-    if (host->crash_reloads_ < kReloadsBeforeGivingUp) {
-      ++host->crash_reloads_;
+    if (host->crash_reloads_.reload_again()) {
       webkit_web_view_reload(view);
       return;
     }
     host->stop_for_failure(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
                                ? "the page's web process keeps exceeding its memory limit"
-                               : "the page's web process keeps crashing");
+                               : std::string(kPageKeepsCrashing));
   }
 
   // After the loop: the window and the web view go first, then the web context, whose end
@@ -481,16 +469,18 @@ class GtkHost final : public Host {
   // The keyring commands, bounded by the same time-out as a request to the service.
   SecretStore keyring_;
   SetupFailure on_setup_failure_ = nullptr;
+  // What the drawing path added to this process's environment for the web engine; the
+  // programs the opener starts for the player do not get it.
+  std::vector<EnvAssignment> launchers_variables_;
   GtkApplication* app_ = nullptr;
   InstanceLock instance_lock_;
   std::atomic<bool> loop_running_{false};
   int status_ = 0;
   std::optional<std::string> failure_;  // the fatal message of a stop for a failure
   bool window_created_ = false;
-  static constexpr int kReloadsBeforeGivingUp = 3;
   static constexpr gint64 kHelpersEndWithin = 5000;  // ms
   static constexpr gulong kHelpersPollEvery = 10;    // ms
-  int crash_reloads_ = 0;
+  CrashReloads crash_reloads_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitWebContext* context_ = nullptr;

@@ -1,5 +1,5 @@
 // The GTK 3 + WebKitGTK window host: one frameless, transparent window with the page at
-// the application origin, the command bridge, the window commands and the close veto.
+// the application origin, the page channel, the window commands and the close veto.
 // This header is free of GTK types so the entry point stays platform-neutral.
 #pragma once
 

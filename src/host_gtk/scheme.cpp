@@ -1,12 +1,11 @@
-// vantr:// requests: the file lookup over the embedded table, Brotli-decoded on first use.
+// vantr:// requests, answered as host_logic/app_files.h says.
 #include "host_gtk/scheme.h"
 
 #include <map>
 #include <string>
 
 #include "app_config.h"
-#include "host_logic/file_lookup.h"
-#include "host_logic/origin.h"
+#include "host_logic/app_files.h"
 
 namespace tarnwick {
 
@@ -16,30 +15,36 @@ struct SchemeData {
   AssetTable assets;
 };
 
+// The bytes of a served file as GBytes, made once for each file: the decoded files are kept
+// for the life of the process, so the GBytes only borrow them.
+GBytes* bytes_of(const ServedFile& file) {
+  static std::map<const char*, GBytes*> wrapped;  // UI thread only
+  GBytes*& bytes = wrapped[file.bytes.data()];
+  if (bytes == nullptr) bytes = g_bytes_new_static(file.bytes.data(), file.bytes.size());
+  return bytes;
+}
+
 void answer_request(WebKitURISchemeRequest* request, gpointer data) {
   const AssetTable assets = static_cast<SchemeData*>(data)->assets;
-  std::optional<LoadedAsset> asset;
-  // Only the one host name is the application; vantr://anything-else has no files.
-  if (origin_of(webkit_uri_scheme_request_get_uri(request)) == app_config::kAppOrigin) {
-    asset = load_asset(assets, webkit_uri_scheme_request_get_path(request));
-  }
-  if (!asset) {
+  const auto file = answer_app_request(assets, webkit_uri_scheme_request_get_uri(request));
+  if (!file) {
     GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s",
                                 webkit_uri_scheme_request_get_uri(request));
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
     return;
   }
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(asset->bytes);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes_of(*file));
   WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(asset->bytes)));
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(file->bytes.size()));
   webkit_uri_scheme_response_set_status(response, 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response, asset->content_type);
-  // Also as a header, so the page's own fetch() sees the type.
+  const std::string content_type(file->content_type);
+  webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_replace(headers, "Content-Type", asset->content_type);
-  soup_message_headers_replace(headers, "Content-Security-Policy",
-                               std::string(app_config::kContentSecurityPolicy).c_str());
+  for (const HeaderLine& line : app_file_headers(*file)) {
+    soup_message_headers_replace(headers, std::string(line.name).c_str(),
+                                 std::string(line.value).c_str());
+  }
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -49,21 +54,12 @@ void answer_request(WebKitURISchemeRequest* request, gpointer data) {
 }  // namespace
 
 std::optional<LoadedAsset> load_asset(AssetTable assets, const char* request_path) {
-  struct Decoded {
-    GBytes* bytes;
-    std::string content_type;
-  };
-  static std::map<const EmbeddedAsset*, Decoded> cache;  // UI thread only
-  const EmbeddedAsset* asset = find_asset(assets, request_path ? request_path : "");
-  if (asset == nullptr) return std::nullopt;
-  auto found = cache.find(asset);
-  if (found == cache.end()) {
-    auto bytes = decompress_asset(*asset);
-    if (!bytes) return std::nullopt;
-    Decoded decoded{g_bytes_new(bytes->data(), bytes->size()), std::string(asset->content_type)};
-    found = cache.emplace(asset, std::move(decoded)).first;
-  }
-  return LoadedAsset{found->second.bytes, found->second.content_type.c_str()};
+  const auto file = load_app_file(assets, request_path ? request_path : "");
+  if (!file) return std::nullopt;
+  static std::map<const char*, std::string> types;  // UI thread only
+  std::string& type = types[file->bytes.data()];
+  if (type.empty()) type = std::string(file->content_type);
+  return LoadedAsset{bytes_of(*file), type.c_str()};
 }
 
 void register_app_scheme(WebKitWebContext* context, AssetTable assets) {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app_config.h"
+#include "commands/command_table.h"
 #include "host_logic/origin.h"
-#include "login_api/commands.h"
 
 namespace tarnwick {
 

@@ -1,4 +1,4 @@
-// Where a command from the page goes: the row of the command table (login_api/commands.h)
+// Where a command from the page goes: the row of the command table (commands/command_table.h)
 // that carries it out, or nowhere (rejected with the text the page receives). The row's
 // caller rule is the access policy; host facility commands (names beginning "plugin:")
 // that the table does not hold are refused unless granted (app_config.h).

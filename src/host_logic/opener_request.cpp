@@ -32,6 +32,23 @@ bool is_opener_program(std::string_view program) {
          app_config::opener_programs().end();
 }
 
+std::string url_as_one_argument(std::string_view url) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (const char c : url) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F || c == '"' || c == '\\') {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+  return out;
+}
+
 Result<OpenUrlRequest> decode_open_url(const Json& args) {
   if (!args.is_object()) return Error{"invalid opener arguments: expected an object"};
   const auto url = args.find("url");

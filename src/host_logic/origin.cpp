@@ -41,6 +41,14 @@ std::string origin_of(std::string_view uri) {
   return lowercase(uri.substr(0, colon)) + "://" + lowercase(authority);
 }
 
+std::string_view path_of(std::string_view uri) {
+  if (origin_of(uri) == "null") return {};
+  std::string_view rest = uri.substr(uri.find("//") + 2);
+  rest = rest.substr(0, rest.find_first_of("?#"));
+  const std::size_t slash = rest.find('/');
+  return slash == std::string_view::npos ? std::string_view("/") : rest.substr(slash);
+}
+
 bool is_app_uri(std::string_view uri, bool dev_server_is_app) {
   const std::string origin = origin_of(uri);
   return origin == app_config::kAppOrigin ||

@@ -1,7 +1,7 @@
 // The seam between the Win32 window and the WebView2 web view it hosts. The window owns the
 // top-level HWND, its message loop (a single-threaded COM apartment), the Host and the
 // window commands; the web view owns everything WebView2: the environment, the composition
-// controller and its visual tree, the served origin, the bridge and the close of the
+// controller and its visual tree, the served origin, the page channel and the close of the
 // browser process. Free of WebView2's types, so the window builds without the SDK's header.
 #pragma once
 
@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "core/command_kinds.h"
+#include "commands/command_kinds.h"
 #include "core/outcome.h"
 #include "shell/host_config.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/command_kinds.h"
+#include "commands/command_kinds.h"
 #include "core/outcome.h"
 
 namespace tarnwick {

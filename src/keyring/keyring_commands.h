@@ -3,9 +3,9 @@
 // This part is free of GLib: the answers, the failure texts, the key's form and how a fresh
 // key is drawn. secret_service.h and credential_store.h run the commands against the
 // keyring; their names and who may call them are rows of the command
-// table (login_api/commands.h).
+// table (commands/command_table.h).
 //
-// The three commands take no input; like every command without input they ignore the
+// The keyring commands take no input; like every command without input they ignore the
 // arguments they are sent.
 //   kLoadVaultKey    -> {"vaultKey": <key>} or {"vaultKey": null} (no key kept)
 //   kCreateVaultKey  -> {"vaultKey": <key>}, a fresh key now kept in the keyring
@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/command_kinds.h"
+#include "commands/command_kinds.h"
 
 namespace tarnwick {
 

@@ -1,8 +1,8 @@
 // Authentication commands; see auth.h.
 #include "login_api/auth.h"
 
+#include "commands/command_table.h"
 #include "core/json_text.h"
-#include "login_api/commands.h"
 #include "login_api/rest_api.h"
 #include "login_api/state.h"
 #include "login_api/transport.h"

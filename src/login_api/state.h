@@ -1,4 +1,4 @@
-// LoginApiState: the one object every bridge command and the exit work share. It holds
+// LoginApiState: the one object every service command and the exit work share. It holds
 // the service's base address, the shared HTTP client and the two session flags. The base
 // address and the client never change after construction; each flag has its own lock.
 #pragma once

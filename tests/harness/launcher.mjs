@@ -160,7 +160,7 @@ export class LauncherSession {
     return this.command("POST", "/execute/sync", { script: source, args });
   }
 
-  // Calls the bridge from page script: { ok: value } or { err: { type, text } }.
+  // Calls the page channel from page script: { ok: value } or { err: { type, text } }.
   invoke(cmd, args = {}) {
     return this.command("POST", "/execute/async", {
       script: `const [cmd, args, done] = arguments;
@@ -171,7 +171,7 @@ export class LauncherSession {
     });
   }
 
-  // Starts a bridge call without waiting for its answer, for calls that may end the
+  // Starts a page channel call without waiting for its answer, for calls that may end the
   // process: the call is made after the script has returned, and a session that is already
   // gone when the driver asks for the script's result is not an error here.
   async fire(cmd, args = {}) {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <future>
 
-#include "login_api/commands.h"
+#include "commands/command_table.h"
 
 namespace tarnwick::testing {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "login_api/commands.h"
+#include "commands/command_table.h"
 #include "process_memory.h"
 #include "raw_peer.h"
 #include "test_support.h"

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "login_api/commands.h"
+#include "commands/command_table.h"
 #include "test_peer.h"
 #include "test_support.h"
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "login_api/commands.h"
+#include "commands/command_table.h"
 #include "test_peer.h"
 #include "test_support.h"
 

@@ -2,7 +2,7 @@
 // an error text and never bring the process down.
 #include <gtest/gtest.h>
 
-#include "login_api/commands.h"
+#include "commands/command_table.h"
 #include "test_peer.h"
 #include "test_support.h"
 

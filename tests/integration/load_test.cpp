@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "login_api/commands.h"
+#include "commands/command_table.h"
 #include "login_api/state.h"
 #include "process_memory.h"
 #include "raw_peer.h"

@@ -1,7 +1,7 @@
 // The request cycle against a real peer: which prefix each kind of failure gets.
 #include <gtest/gtest.h>
 
-#include "login_api/commands.h"
+#include "commands/command_table.h"
 #include "login_api/state.h"
 #include "test_peer.h"
 #include "test_support.h"

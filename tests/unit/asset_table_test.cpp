@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "app_config.h"
+#include "host_logic/app_files.h"
 #include "host_logic/content_type.h"
 #include "host_logic/embedded_asset.h"
 #include "host_logic/file_lookup.h"
@@ -49,6 +51,56 @@ INSTANTIATE_TEST_SUITE_P(
                     LookupCase{"FolderWithoutIndex", "/assets/", "index.html"},
                     LookupCase{"Missing", "/missing.js", "index.html"}),
     [](const testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
+
+// Whole addresses, as the web view hands them to the host: only the platform's own origin
+// has files, and the path is read without its query or fragment.
+TEST(AppRequest, OnlyThePlatformsOriginIsAnswered) {
+  const std::string app(app_config::kAppOrigin);
+  const std::string other_platform(app_config::kAppOrigin == app_config::kLinuxAppOrigin
+                                       ? app_config::kWindowsAppOrigin
+                                       : app_config::kLinuxAppOrigin);
+  struct {
+    std::string uri;
+    const char* served_file;  // nullptr: no answer
+  } const cases[] = {
+      {app, "index.html"},
+      {app + "/", "index.html"},
+      {app + "/index.html", "index.html"},
+      {app + "/icon.png?v=2#top", "icon.png"},
+      {app + "/assets/index-abc123.js", "assets/index-abc123.js"},
+      {app + "/login", "index.html"},
+      {app + "/%D0%B7%D0%B0%D0%BC%D0%B5%D1%82%D0%BA%D0%B0.txt", "заметка.txt"},
+      {other_platform + "/icon.png", nullptr},
+      {"http://vantr.localhost.evil.example/icon.png", nullptr},
+      {"https://vantr.localhost/icon.png", nullptr},
+      {"vantr://other/icon.png", nullptr},
+      {"http://127.0.0.1:1420/icon.png", nullptr},
+      {"about:blank", nullptr},
+  };
+  for (const auto& row : cases) {
+    const auto file = answer_app_request(fixture_assets(), row.uri);
+    if (row.served_file == nullptr) {
+      EXPECT_FALSE(file.has_value()) << row.uri;
+      continue;
+    }
+    ASSERT_TRUE(file.has_value()) << row.uri;
+    const EmbeddedAsset* asset = find_asset(fixture_assets(), std::string("/") + row.served_file);
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(file->bytes, decompress_asset(*asset).value()) << row.uri;
+    EXPECT_EQ(file->content_type, asset->content_type) << row.uri;
+  }
+}
+
+TEST(AppRequest, EveryFileCarriesItsTypeAndTheContentPolicy) {
+  const auto file =
+      answer_app_request(fixture_assets(), std::string(app_config::kAppOrigin) + "/icon.png");
+  ASSERT_TRUE(file.has_value());
+  const auto headers = app_file_headers(*file);
+  EXPECT_EQ(headers[0].name, "Content-Type");
+  EXPECT_EQ(headers[0].value, "image/png");
+  EXPECT_EQ(headers[1].name, "Content-Security-Policy");
+  EXPECT_EQ(headers[1].value, app_config::kContentSecurityPolicy);
+}
 
 TEST(FileLookup, KeyRemovesOneTrailingSlashBeforeDecoding) {
   // An escaped "/" is decoded after the trailing "/" was removed, so it stays.

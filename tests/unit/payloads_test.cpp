@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "login_api/commands.h"
+#include "commands/command_table.h"
 
 namespace tarnwick {
 namespace {

@@ -3,11 +3,13 @@
 
 #include <optional>
 #include <ostream>
+#include <string>
 
+#include "app_config.h"
+#include "commands/command_table.h"
 #include "host_logic/command_route.h"
 #include "host_logic/opener_request.h"
 #include "host_logic/origin.h"
-#include "login_api/commands.h"
 #include "result_printing.h"
 
 namespace tarnwick {
@@ -35,9 +37,47 @@ TEST(Origin, OfAddresses) {
   for (const auto& row : cases) EXPECT_EQ(origin_of(row.uri), row.origin) << row.uri;
 }
 
+// The application's pages on this platform, and the other platform's origin, which is not
+// the application here.
+const std::string kAppPage = std::string(app_config::kAppOrigin) + "/";
+const std::string kAppLoginPage = kAppPage + "login";
+const std::string kOtherPlatformPage =
+    std::string(app_config::kAppOrigin == app_config::kLinuxAppOrigin
+                    ? app_config::kWindowsAppOrigin
+                    : app_config::kLinuxAppOrigin) +
+    "/";
+
+TEST(Origin, EachPlatformHasItsOwn) {
+#ifdef _WIN32
+  EXPECT_EQ(app_config::kAppOrigin, "http://vantr.localhost");
+  EXPECT_EQ(app_config::kStartPage, "http://vantr.localhost/index.html");
+#else
+  EXPECT_EQ(app_config::kAppOrigin, "vantr://localhost");
+  EXPECT_EQ(app_config::kStartPage, "vantr://localhost/");
+#endif
+  EXPECT_EQ(origin_of(app_config::kStartPage), app_config::kAppOrigin);
+  EXPECT_FALSE(is_app_uri(kOtherPlatformPage, true));
+}
+
+TEST(Origin, PathOfAddresses) {
+  struct {
+    const char* uri;
+    const char* path;
+  } const cases[] = {
+      {"http://vantr.localhost/index.html", "/index.html"},
+      {"http://vantr.localhost", "/"},
+      {"http://vantr.localhost?x=/y", "/"},
+      {"vantr://localhost/assets/a%20b.js?v=1#top", "/assets/a%20b.js"},
+      {"http://user@vantr.localhost/a#b/c", "/a"},
+      {"about:blank", ""},
+      {"", ""},
+  };
+  for (const auto& row : cases) EXPECT_EQ(path_of(row.uri), row.path) << row.uri;
+}
+
 TEST(Origin, DevServerCountsOnlyInDevelopmentBuilds) {
-  EXPECT_TRUE(is_app_uri("vantr://localhost/login", false));
-  EXPECT_TRUE(is_app_uri("vantr://localhost/login", true));
+  EXPECT_TRUE(is_app_uri(kAppLoginPage, false));
+  EXPECT_TRUE(is_app_uri(kAppLoginPage, true));
   EXPECT_FALSE(is_app_uri("http://127.0.0.1:1420/", false));
   EXPECT_TRUE(is_app_uri("http://127.0.0.1:1420/", true));
   EXPECT_FALSE(is_app_uri("http://127.0.0.1:1421/", true));
@@ -73,10 +113,11 @@ Routed unknown(std::string_view name) {
   return {std::nullopt, "Command " + std::string(name) + " not found"};
 }
 
-const Caller kApplicationPage{"main", "vantr://localhost/", false};
+const Caller kApplicationPage{"main", kAppPage, false};
 
 TEST(CommandRoute, NamesAndCallersGoWhereTheTableSays) {
-  const Caller other_window{"other", "vantr://localhost/", false};
+  const Caller other_window{"other", kAppPage, false};
+  const Caller other_platform_page{"main", kOtherPlatformPage, false};
   const Caller foreign_page{"main", "https://example.com/", false};
   const Caller dev_page{"main", "http://127.0.0.1:1420/", true};
   const Caller dev_page_in_release{"main", "http://127.0.0.1:1420/", false};
@@ -86,16 +127,14 @@ TEST(CommandRoute, NamesAndCallersGoWhereTheTableSays) {
     Routed routed;
   } const cases[] = {
       // One of each target from the application page.
-      {"login_init", kApplicationPage, to(CommandTarget::kBridge)},
-      {"login_get_launch_state", kApplicationPage, to(CommandTarget::kBridge)},
+      {"login_init", kApplicationPage, to(CommandTarget::kService)},
+      {"login_get_launch_state", kApplicationPage, to(CommandTarget::kService)},
       {"window_minimize", kApplicationPage, to(CommandTarget::kWindow)},
       {"window_close", kApplicationPage, to(CommandTarget::kWindow)},
       {"window_start_dragging", kApplicationPage, to(CommandTarget::kWindow)},
       {"keyring_load_vault_key", kApplicationPage, to(CommandTarget::kKeyring)},
       {"plugin:opener|open_url", kApplicationPage, to(CommandTarget::kOpener)},
-      {"plugin:opener|open_url",
-       {"main", "vantr://localhost/login", false},
-       to(CommandTarget::kOpener)},
+      {"plugin:opener|open_url", {"main", kAppLoginPage, false}, to(CommandTarget::kOpener)},
       {"plugin:opener|open_url", dev_page, to(CommandTarget::kOpener)},
       {"keyring_forget_vault_key", dev_page, to(CommandTarget::kKeyring)},
       // Unknown names, also near misses of the table's.
@@ -120,6 +159,8 @@ TEST(CommandRoute, NamesAndCallersGoWhereTheTableSays) {
       // Wrong window, wrong origin.
       {"plugin:opener|open_url", other_window, refused("plugin:opener|open_url")},
       {"plugin:opener|open_url", foreign_page, refused("plugin:opener|open_url")},
+      {"plugin:opener|open_url", other_platform_page, refused("plugin:opener|open_url")},
+      {"keyring_load_vault_key", other_platform_page, refused("keyring_load_vault_key")},
       {"plugin:opener|open_url", {"main", "about:blank", false}, refused("plugin:opener|open_url")},
       {"plugin:opener|open_url", dev_page_in_release, refused("plugin:opener|open_url")},
       {"keyring_create_vault_key", other_window, refused("keyring_create_vault_key")},
@@ -128,7 +169,7 @@ TEST(CommandRoute, NamesAndCallersGoWhereTheTableSays) {
       {"keyring_create_vault_key", dev_page_in_release, refused("keyring_create_vault_key")},
       // The program's own commands are not subject to the policy.
       {"window_minimize", {"other", "https://example.com/", false}, to(CommandTarget::kWindow)},
-      {"login_init", foreign_page, to(CommandTarget::kBridge)},
+      {"login_init", foreign_page, to(CommandTarget::kService)},
   };
   for (const auto& row : cases) {
     EXPECT_EQ(routed(route_command(row.name, row.caller)), row.routed)
@@ -136,20 +177,40 @@ TEST(CommandRoute, NamesAndCallersGoWhereTheTableSays) {
   }
 }
 
-// Every row of the table is reached by its name, and its caller rule is what decides a
-// caller other than the application page.
-TEST(CommandRoute, EveryRowIsRoutedByItsOwnRule) {
+// Every row of the table is reached by its name, and callers other than the application
+// page never reach the keyring or the opener. Those two expectations are fixed by the
+// name's family, not read from the row, so a keyring or opener row left open to any page
+// is routed wrongly here. A service or window command may be either: one kept for the
+// application's own page says so in its row, and is routed by that rule.
+TEST(CommandRoute, EveryRowIsRoutedAsItsFamilyRequires) {
+  struct Family {
+    std::string_view prefix;
+    CommandTarget target;
+    bool app_page_only;  // false: the row's caller rule decides
+  };
+  const Family families[] = {
+      {"login_", CommandTarget::kService, false},
+      {"window_", CommandTarget::kWindow, false},
+      {"keyring_", CommandTarget::kKeyring, true},
+      {"plugin:opener|", CommandTarget::kOpener, true},
+  };
   const Caller callers[] = {
-      {"other", "vantr://localhost/", false},
+      {"other", kAppPage, false},
       {"main", "https://example.com/", false},
+      {"main", kOtherPlatformPage, false},
       {"main", "about:blank", false},
   };
   for (const CommandRow& command : command_table()) {
     SCOPED_TRACE(command.name);
-    EXPECT_EQ(route_command(command.name, kApplicationPage), Result<const CommandRow*>(&command));
+    const Family* family = nullptr;
+    for (const Family& candidate : families) {
+      if (command.name.starts_with(candidate.prefix)) family = &candidate;
+    }
+    ASSERT_NE(family, nullptr) << "a command of no known family";
+    EXPECT_EQ(routed(route_command(command.name, kApplicationPage)), to(family->target));
     for (const Caller& caller : callers) {
-      const Routed expected =
-          command.caller == CallerRule::kAnyPage ? to(command.target) : refused(command.name);
+      const bool any_page = !family->app_page_only && command.caller == CallerRule::kAnyPage;
+      const Routed expected = any_page ? to(family->target) : refused(command.name);
       EXPECT_EQ(routed(route_command(command.name, caller)), expected) << caller.page_uri;
     }
   }

@@ -79,7 +79,7 @@ describe("closing the window", { timeout: 180000 }, () => {
       await session.command("POST", `/element/${Object.values(password)[0]}/value`, { text: "secret" });
       await click('[aria-label="Сохранить пропуск"]');
       // The page stores the credentials first and tells the launcher right after, in the
-      // same task; a later call through the bridge is delivered after that one.
+      // same task; a later call through the page channel is delivered after that one.
       await until(
         () =>
           session.script(

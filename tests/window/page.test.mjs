@@ -1,4 +1,4 @@
-// The real launcher window under Xvfb: the embedded page, the bridge, the access policy
+// The real launcher window under Xvfb: the embedded page, the page channel, the access policy
 // and the navigation lock, the opener, and the persistent profile.
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync, existsSync, chmodSync } from "node:fs";
@@ -139,7 +139,7 @@ describe("launcher window", { timeout: 120000 }, () => {
     assert.match(hints, /maximum size: 900 by 600/);
   });
 
-  test("bridge calls reach the service and settle with its answer or a plain text", async () => {
+  test("page channel calls reach the service and settle with its answer or a plain text", async () => {
     assert.deepEqual(await session.invoke("login_fetch_servers"), {
       ok: { servers: [{ id: "s-1", title: "Северный сектор" }] },
     });
@@ -231,14 +231,14 @@ describe("launcher window", { timeout: 120000 }, () => {
     assert.equal(await session.script("return location.href"), "vantr://localhost/");
   });
 
-  test("no other origin is loaded, in a frame or in the window, and no frame gets the bridge", async () => {
+  test("no other origin is loaded, in a frame or in the window, and no frame gets the page channel", async () => {
     const before = peer.requests.length;
     const frames = await session.command("POST", "/execute/async", {
       script: `const [foreign, done] = arguments;
         const own = document.createElement("iframe");
         own.src = "vantr://localhost/frame";
         own.onload = () => done({
-          ownBridge: typeof own.contentWindow.__VANTR_INTERNALS__,
+          ownChannel: typeof own.contentWindow.__VANTR_INTERNALS__,
           pageHandlers: typeof (window.webkit && window.webkit.messageHandlers &&
                                 window.webkit.messageHandlers.tarnwick),
         });
@@ -247,12 +247,12 @@ describe("launcher window", { timeout: 120000 }, () => {
         document.body.append(other, own);`,
       args: [`${peer.origin}/foreign`],
     });
-    assert.deepEqual(frames, { ownBridge: "undefined", pageHandlers: "undefined" });
+    assert.deepEqual(frames, { ownChannel: "undefined", pageHandlers: "undefined" });
 
     await session.script("window.open(arguments[0]); location.href = arguments[0];", [
       `${peer.origin}/foreign`,
     ]);
-    // A bridge call made afterwards reaches the peer; the refused loads never did.
+    // A page channel call made afterwards reaches the peer; the refused loads never did.
     await session.invoke("login_fetch_servers");
     const later = peer.requests.slice(before).map((r) => `${r.method} ${r.path}`);
     assert.deepEqual(later, ["GET /api/servers"]);

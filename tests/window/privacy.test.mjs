@@ -1,11 +1,12 @@
 // The player's data is for this account alone, and the page keeps to its content policy.
 // Folders: after a run the data folder and the cache folder the launcher names are 0700,
 // made so on a first start or tightened from 0755 on a later one, with nothing removed; a
-// folder that cannot be made private is said in one line on standard error and the
+// folder that cannot be made private (a file or a link in its place, another account's
+// folder) is said in one line on standard error, nothing behind it is changed, and the
 // launcher still starts. Policy: it comes with the page; an inline script, eval, a frame,
 // a plugin, an inline style sheet and a fetch() to another host are refused and reported.
 import assert from "node:assert/strict";
-import { chmodSync, existsSync, mkdirSync, readdirSync, statSync, writeFileSync } from "node:fs";
+import { chmodSync, chownSync, existsSync, mkdirSync, readdirSync, statSync, symlinkSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { after, describe, test } from "node:test";
 
@@ -127,6 +128,46 @@ describe("the launcher's data folders", { timeout: 180000 }, () => {
       session.cleanup();
     }
   });
+
+  // What is in the data folder's place is judged as it is: a link is not followed, and
+  // another account's folder is not this account's to change, whatever its modes.
+  const placed = [
+    {
+      name: "a symbolic link to a 0755 folder",
+      arrange(dataHome, folder) {
+        const behind = path.join(dataHome, "behind-the-link");
+        mkdirSync(behind);
+        chmodSync(behind, 0o755);
+        symlinkSync(behind, folder);
+        return { reason: "it is a symbolic link", behind };
+      },
+    },
+    {
+      name: "another account's 0700 folder",
+      needsRoot: true,
+      arrange(dataHome, folder) {
+        mkdirSync(folder, { mode: 0o700 });
+        chownSync(folder, 65534, 65534);
+        return { reason: "it belongs to another account", behind: folder };
+      },
+    },
+  ];
+  for (const { name, needsRoot, arrange } of placed) {
+    test(`${name} in the data folder's place is said once and nothing behind it changes`, {
+      skip: needsRoot && process.getuid?.() !== 0 ? "needs root to make a folder of another account" : false,
+    }, async () => {
+      const dataHome = path.join(home, `placed-${placed.findIndex((row) => row.name === name)}`);
+      mkdirSync(dataHome, { recursive: true });
+      const folder = path.join(dataHome, IDENTIFIER);
+      const { reason, behind } = arrange(dataHome, folder);
+      const before = `${octal(modeOf(behind))} ${statSync(behind).uid}`;
+      const { stderr } = await runOnce({ LAUNCHER_REST_API_BASE_URL: peer.baseUrl, XDG_DATA_HOME: dataHome });
+      const lines = warningLines(stderr);
+      assert.equal(lines.length, 1, stderr);
+      assert.ok(lines[0].includes(`${folder} could not be made private (${reason})`), lines[0]);
+      assert.equal(`${octal(modeOf(behind))} ${statSync(behind).uid}`, before, "left as it was");
+    });
+  }
 });
 
 describe("the page's content policy", { timeout: 120000 }, () => {

@@ -1,10 +1,10 @@
-// The root component with a scripted bridge: boot guard, failure display, persistence.
+// The root component with a scripted page channel: boot guard, failure display, persistence.
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { StrictMode } from "react";
 import { beforeEach, describe, expect, test } from "vitest";
 
 import { StorageKeys } from "../storage/local-store";
-import { fail, installScriptedBridge, ok } from "../tests/scripted-bridge";
+import { fail, installScriptedChannel, ok } from "../tests/scripted-channel";
 import { createAppRootStore } from "./app-root-store";
 import { AppRoot } from "./AppRoot";
 
@@ -16,7 +16,7 @@ const caption = () => document.querySelector(".window-frame__caption")?.textCont
 
 describe("AppRoot", () => {
   test("boots once under StrictMode's doubled effects and ends on the gate", async () => {
-    const calls = installScriptedBridge({ login_get_methods: ok(METHODS) });
+    const calls = installScriptedChannel({ login_get_methods: ok(METHODS) });
     render(
       <StrictMode>
         <AppRoot />
@@ -28,7 +28,7 @@ describe("AppRoot", () => {
   });
 
   test("a store boots before anything is rendered; the root then draws its state and boots no more", async () => {
-    const calls = installScriptedBridge({ login_get_methods: ok(METHODS) });
+    const calls = installScriptedChannel({ login_get_methods: ok(METHODS) });
     const store = createAppRootStore();
     store.boot();
     store.boot();
@@ -47,7 +47,7 @@ describe("AppRoot", () => {
 
   test("the gate comes with its method select in the same change of the page, never after it", async () => {
     const methods = [...METHODS, { name: "alt", displayName: "Запасной", visible: true }];
-    installScriptedBridge({ login_get_methods: ok(methods) });
+    installScriptedChannel({ login_get_methods: ok(methods) });
     // Every state of the page the window scenarios could read: one per batch of changes.
     const seen: { gate: boolean; select: boolean }[] = [];
     const watch = new MutationObserver(() =>
@@ -67,7 +67,7 @@ describe("AppRoot", () => {
   });
 
   test("a failed boot shows the failure text on the gate, not in the error notice", async () => {
-    installScriptedBridge({ login_init: fail("rest request failed: Couldn't connect to server") });
+    installScriptedChannel({ login_init: fail("rest request failed: Couldn't connect to server") });
     render(<AppRoot />);
     const inline = await screen.findByText("Сбой инициализации терминала: rest request failed: Couldn't connect to server");
     expect(inline).toHaveAttribute("role", "alert");
@@ -78,7 +78,7 @@ describe("AppRoot", () => {
   test("after hydration each keystroke with remember on is persisted, and switching it off removes the login", async () => {
     localStorage.setItem(StorageKeys.remember, "true");
     localStorage.setItem(StorageKeys.login, "old");
-    const calls = installScriptedBridge({ login_get_methods: ok(METHODS), login_try_authorize: fail("401") });
+    const calls = installScriptedChannel({ login_get_methods: ok(METHODS), login_try_authorize: fail("401") });
     render(<AppRoot />);
     await waitFor(() => expect(caption()).toBe("Пропускной терминал"));
     const field = await screen.findByLabelText("Логин", {}, { timeout: 5000 });
@@ -100,7 +100,7 @@ describe("AppRoot", () => {
     ["Escape", () => fireEvent.keyDown(window, { key: "Escape" })],
   ])("%s on the registry without a selection returns to the gate and forgets the profiles", async (_way, leave) => {
     const profiles = [{ id: "p1", title: "Ада" }, { id: "p2", title: "Зоя" }];
-    installScriptedBridge({
+    installScriptedChannel({
       login_get_methods: ok(METHODS),
       login_authorize: ok({ userUuid: "u" }),
       login_get_profiles_by_uuid: ok(profiles),

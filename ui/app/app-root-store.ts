@@ -1,5 +1,5 @@
 // The root state and the flow dependencies as plain objects made before React renders:
-// main.tsx starts the boot with them at once, so its bridge calls are under way while
+// main.tsx starts the boot with them at once, so its page channel calls are under way while
 // React draws the first frame; AppRoot subscribes to the same state.
 import { commands, type Commands } from "../ipc/commands";
 import { initialRootState, type RootGuards, type RootState } from "../model/root-state";

@@ -1,11 +1,11 @@
-// Boot, automatic and manual sign-in, the post-sign-in choice and logout against a scripted bridge.
+// Boot, automatic and manual sign-in, the post-sign-in choice and logout against a scripted page channel.
 import { beforeEach, describe, expect, test, vi } from "vitest";
 
 import { commands } from "../ipc/commands";
 import type { ProfileEntry } from "../model/records";
 import { initialRootState, returnToLogin, type RootState } from "../model/root-state";
 import type { RememberState } from "../storage/remember-state";
-import { fail, installScriptedBridge, ok, type RecordedCall, type Script } from "../tests/scripted-bridge";
+import { fail, installScriptedChannel, ok, type RecordedCall, type Script } from "../tests/scripted-channel";
 import type { FlowDeps } from "./flow-deps";
 import {
   bootTerminal,
@@ -42,7 +42,7 @@ function harness(options: {
   lastProfileId?: string;
   initial?: Partial<RootState>;
 }): Harness {
-  const calls = installScriptedBridge(options.script ?? {});
+  const calls = installScriptedChannel(options.script ?? {});
   const screens: string[] = [];
   const captions: string[] = [];
   const port = createRootPort(

@@ -1,5 +1,5 @@
 // Page entry: theme first, then the boot, then the root inside the page's animation
-// context. The boot starts before React's first render, so its bridge calls do not wait
+// context. The boot starts before React's first render, so its page channel calls do not wait
 // for the first frame to be drawn. The page follows whether it is shown and focused from
 // the start, so a part made later knows what happened before it.
 import "../styles/index.css";

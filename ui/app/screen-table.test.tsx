@@ -1,6 +1,6 @@
 // The screen table against what the root draws: on every screen the body comes from the
 // component its row names, the row's root class marks that body and no other screen's,
-// and the title bar shows the row's caption. The window scenarios' screen list
+// and the title bar shows the screen's caption, the product's text for it. The window scenarios' screen list
 // (tests/harness/screens.mjs) is built from the same rows, so this is also what they wait for.
 import { render, waitFor } from "@testing-library/react";
 import type { ReactElement, ReactNode } from "react";
@@ -17,6 +17,19 @@ import { type AppRootStore, createAppRootStore } from "./app-root-store";
 import { AppRoot, ScreenBody } from "./AppRoot";
 
 const SCREENS = Object.keys(SCREEN_TABLE) as Screen[];
+// What the title bar reads on each screen, written here rather than taken from the table,
+// so that a caption lost or changed on its way to the frame shows.
+const CAPTIONS: Record<Screen, string> = {
+  boot: "Тарнвик",
+  login: "Пропускной терминал",
+  profiles: "Личные дела",
+  serverSelect: "Секторы государства",
+  serverDetails: "Пульт сектора",
+  serverSettings: "Настройки",
+  serverOptionals: "Модули",
+  download: "Снабжение сектора",
+  debug: "Журнал системы",
+};
 const names = (screen: Screen): ScreenNames => NAMES[screen];
 const SECTORS = readServerList([
   { uuid: "s1", title: "Север" },
@@ -80,8 +93,7 @@ describe("SCREEN_TABLE against the page", () => {
     for (const other of SCREENS.filter((name) => name !== screen)) {
       expect(body.querySelector(`.${names(other).rootClass}`), other).toBeNull();
     }
-    expect(SCREEN_TABLE[screen].caption).toBe(row.caption);
-    expect(document.querySelector(".window-frame__caption")?.textContent).toBe(row.caption ?? "Тарнвик");
+    expect(document.querySelector(".window-frame__caption")?.textContent).toBe(CAPTIONS[screen]);
   });
 
   test("each e2e key and each root class names one screen", () => {

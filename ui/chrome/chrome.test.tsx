@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { useTransientFlag } from "../components/use-transient-flag";
 import { LoginGate } from "../gate/LoginGate";
 import { restingGateProps } from "../tests/login-gate-props";
-import { installScriptedBridge } from "../tests/scripted-bridge";
+import { installScriptedChannel } from "../tests/scripted-channel";
 import { ErrorToast } from "./ErrorToast";
 import { ProfileMenu } from "./ProfileMenu";
 import { WindowFrame } from "./WindowFrame";
@@ -32,9 +32,9 @@ describe("profile menu keys", () => {
 });
 
 describe("WindowFrame", () => {
-  let calls: ReturnType<typeof installScriptedBridge>;
+  let calls: ReturnType<typeof installScriptedChannel>;
   beforeEach(() => {
-    calls = installScriptedBridge({});
+    calls = installScriptedChannel({});
   });
 
   function frame(props: Partial<Parameters<typeof WindowFrame>[0]> = {}) {

@@ -3,7 +3,7 @@ import { fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, test } from "vitest";
 
 import { restingGateProps } from "../tests/login-gate-props";
-import { installScriptedBridge } from "../tests/scripted-bridge";
+import { installScriptedChannel } from "../tests/scripted-channel";
 import { LoginGate, type LoginGateProps } from "./LoginGate";
 import { methodText, visibleMethods } from "./methods";
 
@@ -75,7 +75,7 @@ describe("LoginGate", () => {
     ["Восстановить доступ", { shiftKey: true }, 0],
     ["Сайт", {}, 1],
   ])("a click on %s with %j reaches the opener %i times", (name, modifiers, count) => {
-    const calls = installScriptedBridge({});
+    const calls = installScriptedChannel({});
     gate();
     const link = screen.getByRole("link", { name });
     expect(link).toHaveAttribute("target", "_blank");

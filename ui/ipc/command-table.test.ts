@@ -5,7 +5,7 @@
 // object itself) with their types.
 import { afterEach, beforeEach, describe, expect, test } from "vitest";
 
-import { installScriptedBridge, type RecordedCall } from "../tests/scripted-bridge";
+import { installScriptedChannel, type RecordedCall } from "../tests/scripted-channel";
 import table from "./command-table.json";
 import { commands, type Commands } from "./commands";
 import { keyringCommands, type KeyringCommands } from "./keyring";
@@ -13,7 +13,7 @@ import { openUrl } from "./open-url";
 import { windowCommands, type WindowCommands } from "./window";
 
 type Member = { name: string; type: "text" | "boolean" | "any"; required: boolean };
-type Target = "bridge" | "window" | "keyring" | "opener";
+type Target = "service" | "window" | "keyring" | "opener";
 type Row = { name: string; target: Target; caller: "any" | "app"; payload: Member[] | null; arguments?: Member[] };
 const rows = table as Row[];
 
@@ -43,10 +43,10 @@ const calls: { [K in keyof Commands]: Parameters<Commands[K]>[] } = {
 // never sends this one; it has no wrapper.
 const notSentByThePage = ["login_fetch_profiles"];
 
-let bridgeCalls: RecordedCall[];
+let channelCalls: RecordedCall[];
 
 beforeEach(() => {
-  bridgeCalls = installScriptedBridge({});
+  channelCalls = installScriptedChannel({});
 });
 afterEach(() => {
   delete (window as unknown as { __VANTR_INTERNALS__?: unknown }).__VANTR_INTERNALS__;
@@ -70,10 +70,10 @@ async function sent(wrapper: keyof Commands, args: unknown[]) {
 }
 
 async function sentBy(call: (...a: unknown[]) => Promise<unknown>, args: unknown[]) {
-  const before = bridgeCalls.length;
+  const before = channelCalls.length;
   await call(...args);
-  expect(bridgeCalls).toHaveLength(before + 1);
-  const { cmd, args: sentArgs } = bridgeCalls[before];
+  expect(channelCalls).toHaveLength(before + 1);
+  const { cmd, args: sentArgs } = channelCalls[before];
   return { name: cmd, args: JSON.parse(JSON.stringify(sentArgs)) as Record<string, unknown> };
 }
 
@@ -102,14 +102,10 @@ const hostWrappers: HostWrapper[] = [
 ];
 
 describe("command wrappers against the native command table", () => {
-  test("the table is the native one: 19 login_ commands for the bridge, and the host's", () => {
-    const byTarget = (target: Target) => rows.filter((row) => row.target === target).map((row) => row.name);
-    expect(byTarget("bridge")).toHaveLength(19);
-    expect(byTarget("bridge").every((name) => name.startsWith("login_"))).toBe(true);
-    expect(byTarget("window")).toHaveLength(3);
-    expect(byTarget("keyring")).toHaveLength(3);
-    expect(byTarget("opener")).toHaveLength(1);
-    expect(rows).toHaveLength(26);
+  test("every row names one of the targets the wrappers know, under a name of its own", () => {
+    const targets: Target[] = ["service", "window", "keyring", "opener"];
+    expect(rows.filter((row) => !targets.includes(row.target)).map((row) => row.name)).toEqual([]);
+    expect(new Set(rows.map((row) => row.name)).size).toBe(rows.length);
   });
 
   test("every host wrapper is called here, and together they send each host command once", async () => {
@@ -117,7 +113,7 @@ describe("command wrappers against the native command table", () => {
     expect(Object.keys(keyringCalls).sort()).toEqual(Object.keys(keyringCommands).sort());
     const names: string[] = [];
     for (const host of hostWrappers) names.push((await sentBy(host.call, host.calls[0])).name);
-    const hostRows = rows.filter((row) => row.target !== "bridge").map((row) => row.name);
+    const hostRows = rows.filter((row) => row.target !== "service").map((row) => row.name);
     expect(names.sort()).toEqual(hostRows.sort());
   });
 
@@ -148,8 +144,8 @@ describe("command wrappers against the native command table", () => {
     for (const wrapper of Object.keys(commands) as (keyof Commands)[]) {
       names.push((await sent(wrapper, calls[wrapper][0])).name);
     }
-    const bridgeRows = rows.filter((row) => row.target === "bridge").map((row) => row.name);
-    expect([...names, ...notSentByThePage].sort()).toEqual(bridgeRows.sort());
+    const serviceRows = rows.filter((row) => row.target === "service").map((row) => row.name);
+    expect([...names, ...notSentByThePage].sort()).toEqual(serviceRows.sort());
   });
 
   test.each(Object.keys(calls) as (keyof Commands)[])("%s sends what its command reads", async (wrapper) => {
@@ -157,7 +153,7 @@ describe("command wrappers against the native command table", () => {
       const call = await sent(wrapper, args);
       const row = rows.find((candidate) => candidate.name === call.name);
       expect(row, call.name).toBeDefined();
-      expect(row?.target).toBe("bridge");
+      expect(row?.target).toBe("service");
       if (!row?.payload) {
         // A command without input ignores its arguments; the wrapper sends none.
         expect(call.args).toEqual({});

@@ -1,4 +1,4 @@
-// How the launcher draws this page, as its host announces it beside the bridge: "cpu" when
+// How the launcher draws this page, as its host announces it beside the page channel: "cpu" when
 // it paints without compositing (a software GL renderer or none), "gpu" otherwise. A page
 // without the host (a browser, the tests) counts as "gpu" and keeps every library default.
 export type DrawingPath = "cpu" | "gpu";

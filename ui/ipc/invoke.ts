@@ -1,11 +1,12 @@
 // The one way out of the page: every native command goes through invokeCommand.
 
-type Bridge = {
+type Channel = {
   invoke: (cmd: string, args: Record<string, unknown>, options?: unknown) => Promise<unknown>;
 };
 
-function bridge(): Bridge {
-  const internals = (window as unknown as { __VANTR_INTERNALS__?: Bridge }).__VANTR_INTERNALS__;
+function channel(): Channel {
+  const internals = (window as unknown as { __VANTR_INTERNALS__?: Channel }).__VANTR_INTERNALS__;
+  // The page has always rejected with this text where no host injected the channel.
   if (!internals) throw "bridge unavailable";
   return internals;
 }
@@ -16,7 +17,7 @@ export function invokeCommand<T = unknown>(
   args: Record<string, unknown> = {},
 ): Promise<T> {
   try {
-    return bridge().invoke(cmd, args) as Promise<T>;
+    return channel().invoke(cmd, args) as Promise<T>;
   } catch (failure) {
     return Promise.reject(failure);
   }

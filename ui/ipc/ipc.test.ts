@@ -1,4 +1,4 @@
-// Command wrappers, the opener and the external links against a scripted bridge.
+// Command wrappers, the opener and the external links against a scripted page channel.
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 
 import { commands } from "./commands";
@@ -7,15 +7,15 @@ import { invokeCommand } from "./invoke";
 import { openUrl } from "./open-url";
 
 type Invoke = (cmd: string, args: Record<string, unknown>) => Promise<unknown>;
-const bridgeHolder = window as unknown as { __VANTR_INTERNALS__?: { invoke: Invoke } };
+const channelHolder = window as unknown as { __VANTR_INTERNALS__?: { invoke: Invoke } };
 let invoke: ReturnType<typeof vi.fn<Invoke>>;
 
 beforeEach(() => {
   invoke = vi.fn<Invoke>(() => Promise.resolve(null));
-  bridgeHolder.__VANTR_INTERNALS__ = { invoke };
+  channelHolder.__VANTR_INTERNALS__ = { invoke };
 });
 afterEach(() => {
-  delete bridgeHolder.__VANTR_INTERNALS__;
+  delete channelHolder.__VANTR_INTERNALS__;
   vi.restoreAllMocks();
 });
 
@@ -39,10 +39,10 @@ describe("command wrappers", () => {
     expect(invoke).toHaveBeenCalledWith(name, args);
   });
 
-  test("a rejection reaches the caller with the host's text, and without the bridge every call rejects", async () => {
+  test("a rejection reaches the caller with the host's text, and without the page channel every call rejects", async () => {
     invoke.mockReturnValueOnce(Promise.reject("rest request failed: refused"));
     await expect(commands.fetchServers()).rejects.toBe("rest request failed: refused");
-    delete bridgeHolder.__VANTR_INTERNALS__;
+    delete channelHolder.__VANTR_INTERNALS__;
     await expect(invokeCommand("login_init")).rejects.toBeDefined();
   });
 

@@ -5,7 +5,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, test } from "vitest";
 import {
   computedTable,
   designTable,
-  installFakeBridge,
+  installFakeChannel,
   launchBrowser,
   ok,
   pageDist,
@@ -30,7 +30,7 @@ afterEach(async () => {
 
 async function gatePage(reducedMotion = false, methods: unknown[] = [{ name: "std" }]): Promise<Page> {
   browser = await launchBrowser({ reducedMotion });
-  await installFakeBridge(browser.context, { login_get_methods: ok(methods) });
+  await installFakeChannel(browser.context, { login_get_methods: ok(methods) });
   const page = await browser.page();
   await page.goto(server.url);
   await page.locator(".login-gate").waitFor();

@@ -4,7 +4,7 @@
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 
-import { installFakeBridge, launchBrowser, ok, pageDist, serveDir, type Browser, type StaticServer } from "./harness";
+import { installFakeChannel, launchBrowser, ok, pageDist, serveDir, type Browser, type StaticServer } from "./harness";
 import { expectedFace, skinPicture } from "./skins";
 import { serveTextures, type TextureServer } from "./workspace-textures";
 
@@ -70,7 +70,7 @@ beforeAll(async () => {
       localStorage.setItem("launcher.vantr.login", "skins");
     }
   });
-  await installFakeBridge(browser.context, {
+  await installFakeChannel(browser.context, {
     login_get_methods: ok([{ name: "std", displayName: "Стандартный вход", visible: true }]),
     login_try_authorize: ok({ uuid: "user-skins" }),
     login_get_profiles_by_uuid: ok(profiles(textures.url)),

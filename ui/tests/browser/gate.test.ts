@@ -1,14 +1,14 @@
-// The gate in a real browser against the built page and a scripted bridge.
+// The gate in a real browser against the built page and a scripted page channel.
 import { join } from "node:path";
 
 import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test } from "vitest";
 
 import {
-  bridgeCalls,
-  clearBridgeCalls,
+  channelCalls,
+  clearChannelCalls,
   fail,
-  installFakeBridge,
+  installFakeChannel,
   launchBrowser,
   ok,
   pageDist,
@@ -16,7 +16,7 @@ import {
   seriousAxeViolations,
   serveDir,
   type Browser,
-  type BridgeScript,
+  type ChannelScript,
   type StaticServer,
 } from "./harness";
 
@@ -27,7 +27,7 @@ const METHODS = [
 ];
 
 // Profile commands answer with no profiles, so a successful sign-in ends in the registry.
-const BASE: BridgeScript = {
+const BASE: ChannelScript = {
   login_get_methods: ok(METHODS),
   login_try_authorize: fail("rest request failed: 401 Unauthorized"),
   login_authorize: ok({ userUuid: "u-1", accessToken: "T" }),
@@ -56,8 +56,8 @@ afterEach(async () => {
   await browser?.close();
 });
 
-async function open(script: BridgeScript): Promise<Page> {
-  await installFakeBridge(browser.context, script);
+async function open(script: ChannelScript): Promise<Page> {
+  await installFakeChannel(browser.context, script);
   page = await browser.page();
   await page.goto(server.url);
   return page;
@@ -88,7 +88,7 @@ describe("login gate in the browser", () => {
     expect(await method.inputValue()).toBe("std");
     expect(await method.locator("option").allTextContents()).toEqual(["Стандартный вход", "Резервный вход"]);
     await expect.poll(() => loginField().evaluate((el) => el === document.activeElement), WAIT).toBe(true);
-    const calls = await bridgeCalls(page);
+    const calls = await channelCalls(page);
     expect(calls[0]).toEqual({ cmd: "login_set_remember", args: { payload: { remember: false } } });
     // Besides the boot's own commands only the form's persistence sends the remember flag,
     // and, with remember off, asks the keyring once to forget its key.
@@ -125,7 +125,7 @@ describe("login gate in the browser", () => {
     expect(await page.content()).not.toContain("403 Forbidden");
     await gateCaption().waitFor();
 
-    const calls = await bridgeCalls(page);
+    const calls = await channelCalls(page);
     expect(calls.find((call) => call.cmd === "login_select_method")?.args).toEqual({ payload: { methodName: "alt" } });
     expect(calls.find((call) => call.cmd === "login_authorize")?.args).toEqual({
       payload: { login: "Gravik1337", password: "wrong-pass", methodName: "alt" },
@@ -148,13 +148,13 @@ describe("login gate in the browser", () => {
     expect(stored).toMatch(/^\{"v":1,"alg":"AES-GCM","iv":"[A-Za-z0-9+/]{16}","data":"[A-Za-z0-9+/=]+"\}$/);
     expect(stored).not.toContain("пароль");
 
-    await clearBridgeCalls(page);
+    await clearChannelCalls(page);
     await page.reload();
     await registry().waitFor({ state: "attached" });
     expect(await gateCaption().count()).toBe(0);
     // The service's calls in the order sent; the keyring's (the form's persistence asks it
     // for the vault key once the remembered credentials are read) interleave with them.
-    const calls = (await bridgeCalls(page)).filter((call) => call.cmd.startsWith("login_"));
+    const calls = (await channelCalls(page)).filter((call) => call.cmd.startsWith("login_"));
     expect(calls.map((call) => call.cmd).slice(0, 6)).toEqual([
       "login_set_remember",
       "login_init",
@@ -197,7 +197,7 @@ describe("login gate in the browser", () => {
     // The same key with the menu closed leaves the registry, without the exit command.
     await page.keyboard.press("Escape");
     await gateCaption().waitFor();
-    const exits = (await bridgeCalls(page)).filter((call) => call.cmd === "login_user_exit");
+    const exits = (await channelCalls(page)).filter((call) => call.cmd === "login_user_exit");
     expect(exits).toEqual([]);
   });
 });

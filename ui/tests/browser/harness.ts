@@ -1,6 +1,6 @@
 // Browser test harness: builds (or takes) the page, serves it from a small static
 // server on loopback, launches Debian's chromium through playwright-core with a
-// fresh profile, and injects a scripted fake of the host's command bridge before
+// fresh profile, and injects a scripted fake of the host's page channel before
 // any page script runs.
 import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
@@ -116,24 +116,24 @@ export async function launchBrowser(options: { reducedMotion?: boolean } = {}): 
   };
 }
 
-// One scripted answer of the fake bridge; `delayMs` holds the answer back.
-export type BridgeAnswer = ({ value: unknown } | { error: string }) & { delayMs?: number };
+// One scripted answer of the fake page channel; `delayMs` holds the answer back.
+export type ChannelAnswer = ({ value: unknown } | { error: string }) & { delayMs?: number };
 // Command name -> answers in order; the last one repeats. Unscripted commands resolve null.
-export type BridgeScript = Record<string, BridgeAnswer | BridgeAnswer[]>;
-export type BridgeCall = { cmd: string; args: Record<string, unknown> };
+export type ChannelScript = Record<string, ChannelAnswer | ChannelAnswer[]>;
+export type PageCall = { cmd: string; args: Record<string, unknown> };
 
-export const ok = (value: unknown = null, delayMs?: number): BridgeAnswer => ({ value, delayMs });
-export const fail = (error: string, delayMs?: number): BridgeAnswer => ({ error, delayMs });
+export const ok = (value: unknown = null, delayMs?: number): ChannelAnswer => ({ value, delayMs });
+export const fail = (error: string, delayMs?: number): ChannelAnswer => ({ error, delayMs });
 
-// Installs the fake bridge in every page of the context, before page scripts run.
+// Installs the fake page channel in every page of the context, before page scripts run.
 // Calls are kept in sessionStorage so they survive a reload within one tab.
-export async function installFakeBridge(context: BrowserContext, script: BridgeScript): Promise<void> {
-  await context.addInitScript((table: BridgeScript) => {
+export async function installFakeChannel(context: BrowserContext, script: ChannelScript): Promise<void> {
+  await context.addInitScript((table: ChannelScript) => {
     const served: Record<string, number> = {};
-    const record = (call: BridgeCall) => {
-      const list = JSON.parse(sessionStorage.getItem("__bridgeCalls") ?? "[]") as BridgeCall[];
+    const record = (call: PageCall) => {
+      const list = JSON.parse(sessionStorage.getItem("__channelCalls") ?? "[]") as PageCall[];
       list.push(call);
-      sessionStorage.setItem("__bridgeCalls", JSON.stringify(list));
+      sessionStorage.setItem("__channelCalls", JSON.stringify(list));
     };
     (window as unknown as { __VANTR_INTERNALS__: unknown }).__VANTR_INTERNALS__ = {
       invoke(cmd: string, args: Record<string, unknown> = {}) {
@@ -153,12 +153,12 @@ export async function installFakeBridge(context: BrowserContext, script: BridgeS
   }, script);
 }
 
-export async function bridgeCalls(page: Page): Promise<BridgeCall[]> {
-  return page.evaluate(() => JSON.parse(sessionStorage.getItem("__bridgeCalls") ?? "[]"));
+export async function channelCalls(page: Page): Promise<PageCall[]> {
+  return page.evaluate(() => JSON.parse(sessionStorage.getItem("__channelCalls") ?? "[]"));
 }
 
-export async function clearBridgeCalls(page: Page): Promise<void> {
-  await page.evaluate(() => sessionStorage.removeItem("__bridgeCalls"));
+export async function clearChannelCalls(page: Page): Promise<void> {
+  await page.evaluate(() => sessionStorage.removeItem("__channelCalls"));
 }
 
 type AxeResult = { violations: Array<{ id: string; impact: string; nodes: Array<{ target: unknown }> }> };

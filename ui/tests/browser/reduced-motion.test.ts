@@ -3,7 +3,7 @@
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 
-import { installFakeBridge, launchBrowser, ok, pageDist, serveDir, type Browser, type StaticServer } from "./harness";
+import { installFakeChannel, launchBrowser, ok, pageDist, serveDir, type Browser, type StaticServer } from "./harness";
 import { capePng, serveTextures, skinPng, type TextureServer } from "./workspace-textures";
 
 let textures: TextureServer;
@@ -21,7 +21,7 @@ beforeAll(async () => {
     localStorage.setItem("launcher.vantr.login", "ada");
   });
   // Two profiles and none remembered: the boot stays on the registry.
-  await installFakeBridge(browser.context, {
+  await installFakeChannel(browser.context, {
     login_get_methods: ok([{ name: "std", displayName: "Стандартный вход", visible: true }]),
     login_try_authorize: ok({ uuid: "user-1" }),
     login_get_profiles_by_uuid: ok([

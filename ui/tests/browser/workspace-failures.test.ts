@@ -7,20 +7,20 @@ import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 
 import {
-  bridgeCalls,
+  channelCalls,
   fail,
-  installFakeBridge,
+  installFakeChannel,
   launchBrowser,
   ok,
   pageDist,
   screenshotDir,
   serveDir,
   type Browser,
-  type BridgeScript,
+  type ChannelScript,
   type StaticServer,
 } from "./harness";
 
-const SCRIPT: BridgeScript = {
+const SCRIPT: ChannelScript = {
   login_get_methods: ok([{ name: "std", displayName: "Стандартный вход", visible: true }]),
   login_try_authorize: ok({ uuid: "user-1" }),
   login_get_profiles_by_uuid: ok([{ id: "solo-profile", display_name: "Одиночка" }]),
@@ -36,7 +36,7 @@ let page: Page;
 
 const caption = (text: string) => page.locator(".window-frame__caption", { hasText: text });
 const toast = () => page.getByRole("alert").filter({ hasText: "Сбой" });
-const count = async (cmd: string) => (await bridgeCalls(page)).filter((call) => call.cmd === cmd).length;
+const count = async (cmd: string) => (await channelCalls(page)).filter((call) => call.cmd === cmd).length;
 
 beforeAll(async () => {
   server = await serveDir(pageDist());
@@ -47,7 +47,7 @@ beforeAll(async () => {
       localStorage.setItem("launcher.vantr.login", "solo");
     }
   });
-  await installFakeBridge(browser.context, SCRIPT);
+  await installFakeChannel(browser.context, SCRIPT);
   page = await browser.context.newPage();
   await page.goto(server.url);
 });

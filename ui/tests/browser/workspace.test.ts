@@ -1,4 +1,4 @@
-// The workspace in a real browser against the built page and a scripted bridge: from a
+// The workspace in a real browser against the built page and a scripted page channel: from a
 // remembered sign-in through the registry, sector list, cockpit, control panel, modules,
 // launch, progress and journal, and back to the cockpit. Screenshots of every screen.
 import { readFileSync, readdirSync } from "node:fs";
@@ -8,18 +8,18 @@ import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 
 import {
-  bridgeCalls,
+  channelCalls,
   computedTable,
   designTable,
-  installFakeBridge,
+  installFakeChannel,
   launchBrowser,
   ok,
   pageDist,
   screenshotDir,
   serveDir,
   type Browser,
-  type BridgeCall,
-  type BridgeScript,
+  type PageCall,
+  type ChannelScript,
   type StaticServer,
 } from "./harness";
 import { FACE_RIGHT, capePng, serveTextures, skinPng, type Rgba, type TextureServer } from "./workspace-textures";
@@ -94,7 +94,7 @@ const LAUNCH_STATES = [
   { status: "running", stage: "running", logs, canTerminate: true, debugEnabled: true, launcherInfo: "runtime 2.4", message: "Сектор принял гражданина" },
 ];
 
-function script(base: string): BridgeScript {
+function script(base: string): ChannelScript {
   return {
     login_get_methods: ok([{ name: "std", displayName: "Стандартный вход", visible: true }]),
     login_try_authorize: ok({ uuid: "user-1" }),
@@ -134,7 +134,7 @@ async function watchWebGlContexts(): Promise<void> {
 const webgl = () => page.evaluate(() => (window as unknown as { __webgl: { made: number; lost: number } }).__webgl);
 const caption = (text: string) => page.locator(".window-frame__caption", { hasText: text });
 const back = () => page.getByRole("button", { name: "Назад" });
-const calls = async (cmd: string): Promise<BridgeCall[]> => (await bridgeCalls(page)).filter((call) => call.cmd === cmd);
+const calls = async (cmd: string): Promise<PageCall[]> => (await channelCalls(page)).filter((call) => call.cmd === cmd);
 // Screenshots wait until the screen switch has faded in.
 async function shot(name: string): Promise<void> {
   await page.waitForFunction(() => {
@@ -174,7 +174,7 @@ beforeAll(async () => {
       localStorage.setItem("launcher.vantr.login", "ada");
     }
   });
-  await installFakeBridge(browser.context, script(textures.url));
+  await installFakeChannel(browser.context, script(textures.url));
   page = await browser.context.newPage();
   await page.goto(server.url);
 });

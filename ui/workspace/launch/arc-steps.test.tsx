@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 
 import { ProgressGauge } from "./ProgressGauge";
 import { ArcStepper, CSS_EASE, DISPLAY_FRAME_MS, arcFrames } from "./arc-steps";
+import { percentPerPixel } from "./gauge";
 
 const MOVE = { durationMs: 1000, percentPerPixel: 0.17 };
 
@@ -42,6 +43,27 @@ describe("arcFrames", () => {
     expect(CSS_EASE(0)).toBe(0);
     expect(CSS_EASE(0.5)).toBeCloseTo(0.8024, 3);
     expect(CSS_EASE(1)).toBe(1);
+  });
+});
+
+describe("percentPerPixel: the whole-pixel rule at the gauge's drawn size", () => {
+  // The progress screen draws the gauge 13rem (208 px) wide: its arc runs on a circle of
+  // radius 45 of 100 units, 2π · 45 · 2.08 ≈ 588 px round, so one percent is 5.88 px.
+  test.each([
+    // [what, drawn width, device pixel ratio, device pixels one percent moves the arc's end]
+    ["the progress screen's gauge", 208, 1, 5.88],
+    ["the same gauge on a display of twice the density", 208, 2, 11.76],
+    ["a gauge drawn half as wide", 104, 1, 2.94],
+    ["a ratio the window does not give (0) counts as 1", 208, 0, 5.88],
+  ])("%s: a one-percent move keeps a frame per device pixel", (_, width, ratio, pixels) => {
+    const frames = arcFrames(40, 41, { durationMs: 1000, percentPerPixel: percentPerPixel(width, ratio) });
+    expect(frames.length).toBeGreaterThanOrEqual(Math.floor(pixels) - 1);
+    expect(frames.length).toBeLessThanOrEqual(Math.ceil(pixels));
+  });
+
+  test("a gauge that is not laid out draws every display frame", () => {
+    expect(percentPerPixel(0, 1)).toBe(0);
+    expect(arcFrames(40, 41, { durationMs: 1000, percentPerPixel: percentPerPixel(0, 2) })).toHaveLength(60);
   });
 });
 
@@ -137,5 +159,32 @@ describe("ProgressGauge on the CPU drawing path", () => {
     rerender(gauge(95));
     act(() => void vi.advanceTimersByTime(1000));
     expect(lengths(container)).toEqual([[stepped.replace("%s", "value"), "95"]]);
+  });
+
+  // Each timer that draws is a rendering update of its own: two arcs on two timers drew
+  // up to twice the frames of one.
+  test("both arcs move on one timer, the track always what the value leaves", () => {
+    const gauge = (value: number) => <ProgressGauge value={value} valueColor="cyan" trackColor="grey" stepped />;
+    const { container, rerender } = render(gauge(40));
+    rerender(gauge(45));
+    const steps: number[][] = [];
+    while (vi.getTimerCount() > 0) {
+      expect(vi.getTimerCount()).toBe(1);
+      act(() => void vi.advanceTimersToNextTimer());
+      steps.push(lengths(container).map(([, length]) => Number(length)));
+    }
+    expect(steps.length).toBeGreaterThan(2);
+    for (const [track, value] of steps) expect(track + value).toBeCloseTo(90, 9);
+    expect(steps.at(-1)).toEqual([45, 45]);
+  });
+
+  test("a track that comes back under 90 starts beside the value drawn, never past it", () => {
+    const gauge = (value: number) => <ProgressGauge value={value} valueColor="cyan" trackColor="grey" stepped />;
+    const { container, rerender } = render(gauge(95));
+    rerender(gauge(50));
+    const [, startTrack] = lengths(container)[0];
+    expect(Number(startTrack)).toBe(0);
+    act(() => void vi.advanceTimersByTime(1000));
+    expect(lengths(container).map(([, length]) => length)).toEqual(["40", "50"]);
   });
 });

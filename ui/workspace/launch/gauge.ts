@@ -9,6 +9,14 @@ const GAP_PERCENT = 5;
 // Above this value the two gaps would meet, so only the value arc is drawn.
 const TRACK_LIMIT = 100 - 2 * GAP_PERCENT;
 
+// The arc length, in stroke percent, of one device pixel of a gauge whose drawing (the SVG,
+// 100 user units wide) is `drawnWidth` CSS pixels wide at `devicePixelRatio`; 0 for a
+// gauge that is not laid out, whose every frame is then drawn.
+export function percentPerPixel(drawnWidth: number, devicePixelRatio: number): number {
+  const pixelsPerPercent = PERCENT * (drawnWidth / 100) * (devicePixelRatio || 1);
+  return pixelsPerPercent > 0 ? 1 / pixelsPerPercent : 0;
+}
+
 export type GaugeArc = { strokePercent: number; dash: string };
 
 export type GaugeGeometry = {
@@ -22,13 +30,17 @@ const arc = (strokePercent: number): GaugeArc => ({
   dash: `${strokePercent * PERCENT} ${CIRCUMFERENCE}`,
 });
 
+// The track's length beside a value arc of `valuePercent`: what is left of the circle
+// after the value and the two gaps, nothing once they meet.
+export const trackPercent = (valuePercent: number): number => Math.max(0, TRACK_LIMIT - valuePercent);
+
 export function gaugeGeometry(progress: number): GaugeGeometry {
   const clamped = Number.isFinite(progress) ? Math.min(100, Math.max(0, progress)) : 0;
   const shown = Math.floor(clamped + 0.5);
   return {
     shown,
     value: arc(shown),
-    track: shown <= TRACK_LIMIT ? arc(TRACK_LIMIT - shown) : null,
+    track: shown <= TRACK_LIMIT ? arc(trackPercent(shown)) : null,
   };
 }
 

@@ -1,4 +1,4 @@
-// A message from the page, as the bridge receives it: decoded, routed by the command
+// A message from the page, as the page channel receives it: decoded, routed by the command
 // table and its access rules, and run (the opener's argument check, or the dispatcher).
 // The first byte picks who sent it: the main window on the application origin, another
 // window, or a foreign page. Properties: every routed command settles exactly once, a
@@ -15,12 +15,12 @@
 #include <string_view>
 #include <variant>
 
+#include "commands/command_table.h"
 #include "core/json_text.h"
 #include "fuzz_check.h"
-#include "host_logic/bridge_protocol.h"
 #include "host_logic/command_route.h"
 #include "host_logic/opener_request.h"
-#include "login_api/commands.h"
+#include "host_logic/page_message.h"
 #include "login_api/state.h"
 
 namespace {
@@ -54,7 +54,7 @@ void check_envelope(const Outcome& outcome) {
   }
 }
 
-Outcome run_bridge_command(const tarnwick::BridgeCall& call) {
+Outcome run_service_command(const tarnwick::PageCall& call) {
   auto settled = std::make_shared<std::promise<Outcome>>();
   auto replies = std::make_shared<std::atomic<int>>(0);
   auto future = settled->get_future();
@@ -80,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool from_app = data[0] % std::size(kCallers) == 0;
   const std::string_view message(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  auto decoded = tarnwick::decode_bridge_message(message);
+  auto decoded = tarnwick::decode_page_message(message);
   if (!decoded) {
-    FUZZ_CHECK(decoded.error().rfind("invalid bridge message: ", 0) == 0);
+    FUZZ_CHECK(decoded.error().rfind("invalid page message: ", 0) == 0);
     check_envelope(Outcome::error(decoded.error()));
     return 0;
   }
@@ -128,11 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // The keyring's calls need the UI thread's main context, so the fuzz target stops at
       // the route.
       return 0;
-    case tarnwick::CommandTarget::kBridge:
+    case tarnwick::CommandTarget::kService:
       break;
   }
-  FUZZ_CHECK(tarnwick::is_bridge_command(call.name));
-  const Outcome outcome = run_bridge_command(call);
+  FUZZ_CHECK(tarnwick::is_service_command(call.name));
+  const Outcome outcome = run_service_command(call);
   if (outcome.ok()) {
     FUZZ_CHECK(tarnwick::check_json_document(outcome.json()) == std::nullopt);
   } else {

@@ -1,4 +1,4 @@
-// The words of the command table (login_api/commands.h) that more than the dispatcher
+// The words of the command table (commands/command_table.h) that more than the dispatcher
 // reads: who carries a command out and who may call it, and which window or keyring
 // operation a host-run command is. Plain enumerations without dependencies, so the window
 // host's routing, the keyring and the table share them without reaching into each other.
@@ -10,7 +10,7 @@ namespace tarnwick {
 
 // Who carries out a command.
 enum class CommandTarget {
-  kBridge,   // the dispatcher: one request to the service (or none), on the I/O thread
+  kService,  // the dispatcher: one request to the service (or none), on the I/O thread
   kWindow,   // the window host, on the UI thread
   kKeyring,  // the Secret Service, started on the UI thread
   kOpener,   // the system's handler for an address, started on the UI thread
@@ -32,14 +32,29 @@ enum class KeyringCommand { kLoadVaultKey, kCreateVaultKey, kForgetVaultKey };
 // The names the description of the table prints.
 constexpr std::string_view target_name(CommandTarget target) {
   switch (target) {
-    case CommandTarget::kBridge:
-      return "bridge";
+    case CommandTarget::kService:
+      return "service";
     case CommandTarget::kWindow:
       return "window";
     case CommandTarget::kKeyring:
       return "keyring";
     case CommandTarget::kOpener:
       return "opener";
+  }
+  return "";
+}
+
+// The prefix every name of the target's rows begins with (command_table.h says why).
+constexpr std::string_view name_prefix(CommandTarget target) {
+  switch (target) {
+    case CommandTarget::kService:
+      return "login_";
+    case CommandTarget::kWindow:
+      return "window_";
+    case CommandTarget::kKeyring:
+      return "keyring_";
+    case CommandTarget::kOpener:
+      return "plugin:opener|";
   }
   return "";
 }

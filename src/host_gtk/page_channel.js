@@ -1,12 +1,12 @@
-// Injected at document start into the top frame's page world: defines the command bridge
+// Injected at document start into the top frame's page world: defines the page channel
 // the page calls. Calls travel as DOM events to the relay in the launcher's isolated script
 // world, the only world that can reach the native handler; answers come back the same way
 // as envelopes, {"ok": value} or {"err": text}, so a failure rejects with the text itself.
 // The host injects this script inside a block that declares `drawingPath` ("cpu" when the
 // web view paints without compositing, "gpu" otherwise), which the page reads as `drawing`.
 (() => {
-  const CALL_EVENT = "tarnwick:bridge-call";
-  const REPLY_EVENT = "tarnwick:bridge-reply";
+  const CALL_EVENT = "tarnwick:channel-call";
+  const REPLY_EVENT = "tarnwick:channel-reply";
   const pending = new Map();
   let nextId = 1;
 

@@ -1,11 +1,11 @@
-// A scripted stand-in for the host's command bridge in jsdom tests: each command
+// A scripted stand-in for the host's page channel in jsdom tests: each command
 // answers from its list in order (the last answer repeats); unscripted commands
 // resolve with null. Every call is recorded.
 export type ScriptedAnswer = { value: unknown } | { error: string };
 export type Script = Record<string, ScriptedAnswer | ScriptedAnswer[]>;
 export type RecordedCall = { cmd: string; args: Record<string, unknown> };
 
-export function installScriptedBridge(script: Script): RecordedCall[] {
+export function installScriptedChannel(script: Script): RecordedCall[] {
   const calls: RecordedCall[] = [];
   const served: Record<string, number> = {};
   const invoke = (cmd: string, args: Record<string, unknown>) => {

@@ -1,10 +1,10 @@
 // Injected at document start into the top frame, in the launcher's isolated script world:
-// passes calls from the page world's bridge to the native handler, which exists only in
+// passes calls from the page world's channel script to the native handler, which exists only in
 // this world, and hands every answer back. Frames never get this script, so no other
 // document can reach the handler.
 (() => {
-  const CALL_EVENT = "tarnwick:bridge-call";
-  const REPLY_EVENT = "tarnwick:bridge-reply";
+  const CALL_EVENT = "tarnwick:channel-call";
+  const REPLY_EVENT = "tarnwick:channel-reply";
   const handler = window.webkit.messageHandlers.tarnwick;
 
   document.addEventListener(CALL_EVENT, (event) => {

@@ -1,6 +1,6 @@
-// Bridge messages in, envelopes out. The reply objects of WebKit are touched only on the
+// Page channel messages in, envelopes out. The reply objects of WebKit are touched only on the
 // UI thread: a Reply called on the I/O thread posts the envelope there through the host.
-#include "host_gtk/bridge.h"
+#include "host_gtk/page_channel.h"
 
 #include <string>
 
@@ -10,7 +10,7 @@ namespace tarnwick {
 
 namespace {
 
-struct BridgeData {
+struct ChannelData {
   Host& host;
   CallHandler handler;
 };
@@ -38,19 +38,19 @@ Reply make_reply(Host& host, WebKitScriptMessageReply* reply, JSCContext* contex
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                     gpointer data) {
-  auto* bridge = static_cast<BridgeData*>(data);
-  Reply answer = make_reply(bridge->host, reply, jsc_value_get_context(message));
+  auto* channel = static_cast<ChannelData*>(data);
+  Reply answer = make_reply(channel->host, reply, jsc_value_get_context(message));
   if (!jsc_value_is_string(message)) {
-    answer(Outcome::error("invalid bridge message: not text"));
+    answer(Outcome::error("invalid page message: not text"));
     return TRUE;
   }
   char* text = jsc_value_to_string(message);
-  auto decoded = decode_bridge_message(text);
+  auto decoded = decode_page_message(text);
   g_free(text);
   if (!decoded) {
     answer(Outcome::error(decoded.error()));
   } else {
-    bridge->handler(std::move(*decoded), std::move(answer));
+    channel->handler(std::move(*decoded), std::move(answer));
   }
   return TRUE;
 }
@@ -69,20 +69,21 @@ void add_script(WebKitUserContentManager* manager, std::string_view source, cons
 
 }  // namespace
 
-void install_bridge(WebKitUserContentManager* manager, Host& host, CallHandler handler,
-                    std::string_view drawing_path) {
+void install_page_channel(WebKitUserContentManager* manager, Host& host, CallHandler handler,
+                          std::string_view drawing_path) {
   // A block, so that the declaration stays out of the page's global scope.
-  const std::string bridge = "{\nconst drawingPath = \"" + std::string(drawing_path) + "\";\n" +
-                             std::string(kBridgeScript) + "\n}\n";
-  add_script(manager, bridge, nullptr);
-  add_script(manager, kBridgeRelayScript, kBridgeWorld);
-  auto* data = new BridgeData{host, std::move(handler)};
-  const std::string signal = std::string("script-message-with-reply-received::") + kBridgeHandler;
+  const std::string script = "{\nconst drawingPath = \"" + std::string(drawing_path) + "\";\n" +
+                             std::string(kPageChannelScript) + "\n}\n";
+  add_script(manager, script, nullptr);
+  add_script(manager, kPageChannelRelayScript, kPageChannelWorld);
+  auto* data = new ChannelData{host, std::move(handler)};
+  const std::string signal =
+      std::string("script-message-with-reply-received::") + kPageChannelHandler;
   g_signal_connect_data(
       manager, signal.c_str(), G_CALLBACK(on_message), data,
-      [](gpointer data, GClosure*) { delete static_cast<BridgeData*>(data); }, GConnectFlags{});
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandler,
-                                                                         kBridgeWorld);
+      [](gpointer data, GClosure*) { delete static_cast<ChannelData*>(data); }, GConnectFlags{});
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      manager, kPageChannelHandler, kPageChannelWorld);
 }
 
 }  // namespace tarnwick

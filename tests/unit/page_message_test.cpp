@@ -1,9 +1,11 @@
-// Bridge messages from the injected script and the reply envelopes it unwraps.
-#include "host_logic/bridge_protocol.h"
+// Page channel messages from the injected script and the reply envelopes it unwraps.
+#include "host_logic/page_message.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string_view>
 
 #include "result_printing.h"
@@ -11,16 +13,16 @@
 namespace tarnwick {
 namespace {
 
-using Decoded = Result<BridgeCall>;
+using Decoded = Result<PageCall>;
 
 // The arguments the reader should give for `text`, built by an ordinary parse.
 CommandArgs args(std::string_view text, std::vector<std::string> repeated = {}) {
   return CommandArgs{Json::parse(text), std::move(repeated), false};
 }
 
-BridgeCall call(std::string name, std::string_view args_text = "{}",
-                std::vector<std::string> repeated = {}) {
-  return BridgeCall{std::move(name), args(args_text, std::move(repeated))};
+PageCall call(std::string name, std::string_view args_text = "{}",
+              std::vector<std::string> repeated = {}) {
+  return PageCall{std::move(name), args(args_text, std::move(repeated))};
 }
 
 TEST(BridgeMessage, Decoding) {
@@ -50,19 +52,19 @@ TEST(BridgeMessage, Decoding) {
       {"\xEF\xBB\xBF { \"\\u0063md\" : \"x\" , \"args\" : { \"a b\" : [ 1.0 , \" \" ] } } ",
        call("x", R"({"a b":[1.0," "]})")},
       {R"({"cmd":"a","args":{"n":1},"cmd":"b","args":{"n":2}})", call("b", R"({"n":2})")},
-      {R"({"cmd":7,"args":{}})", Error{"invalid bridge message: cmd must be text"}},
-      {R"({"args":{}})", Error{"invalid bridge message: cmd must be text"}},
-      {R"(["login_init"])", Error{"invalid bridge message: not an object"}},
-      {R"({"cmd":"login_init",)", Error{"invalid bridge message: not JSON"}},
-      {"", Error{"invalid bridge message: not JSON"}},
+      {R"({"cmd":7,"args":{}})", Error{"invalid page message: cmd must be text"}},
+      {R"({"args":{}})", Error{"invalid page message: cmd must be text"}},
+      {R"(["login_init"])", Error{"invalid page message: not an object"}},
+      {R"({"cmd":"login_init",)", Error{"invalid page message: not JSON"}},
+      {"", Error{"invalid page message: not JSON"}},
       // A NUL never belongs in JSON text; the parser would stop at it and take what came
       // before as the whole message.
-      {"{\"cmd\":\"login_init\"}\0junk"sv, Error{"invalid bridge message: not JSON"}},
-      {"{\"cmd\":\"login_init\"}\0"sv, Error{"invalid bridge message: not JSON"}},
-      {"\0"sv, Error{"invalid bridge message: not JSON"}},
+      {"{\"cmd\":\"login_init\"}\0junk"sv, Error{"invalid page message: not JSON"}},
+      {"{\"cmd\":\"login_init\"}\0"sv, Error{"invalid page message: not JSON"}},
+      {"\0"sv, Error{"invalid page message: not JSON"}},
   };
   for (const auto& row : cases) {
-    EXPECT_EQ(decode_bridge_message(row.message), row.expected) << row.message;
+    EXPECT_EQ(decode_page_message(row.message), row.expected) << row.message;
   }
 }
 
@@ -70,7 +72,7 @@ TEST(BridgeMessage, ArgumentsSurviveAsTheSameJsonValue) {
   const char* message =
       R"({"cmd":"login_save_server_settings","args":{"payload":{"serverUuid":"s-1",)"
       R"("settings":{"memory":4096,"flags":["-Xmx"],"ratio":0.5,"none":null}}}})";
-  const auto decoded = *decode_bridge_message(message);
+  const auto decoded = *decode_page_message(message);
   EXPECT_EQ(decoded.args.object, Json::parse(message)["args"]);
   EXPECT_EQ(dump_compact(decoded.args.object["payload"]["settings"]),
             R"({"memory":4096,"flags":["-Xmx"],"ratio":0.5,"none":null})");
@@ -78,25 +80,52 @@ TEST(BridgeMessage, ArgumentsSurviveAsTheSameJsonValue) {
 
 TEST(BridgeMessage, OnlyTheArgumentsNestingIsBounded) {
   const std::string deep = std::string(600, '[') + std::string(600, ']');
-  const auto deep_args = *decode_bridge_message(R"({"cmd":"c","args":{"payload":)" + deep + "}}");
+  const auto deep_args = *decode_page_message(R"({"cmd":"c","args":{"payload":)" + deep + "}}");
   EXPECT_TRUE(deep_args.args.too_deep);
   EXPECT_EQ(deep_args.args.object, Json::object());
   // Nesting elsewhere in the message is no concern of the command table.
-  const auto deep_elsewhere =
-      *decode_bridge_message(R"({"cmd":"c","x":)" + deep + R"(,"args":{}})");
+  const auto deep_elsewhere = *decode_page_message(R"({"cmd":"c","x":)" + deep + R"(,"args":{}})");
   EXPECT_EQ(deep_elsewhere, call("c"));
   // Arguments that are not an object are no arguments, however deep.
-  const auto deep_array = *decode_bridge_message(R"({"cmd":"c","args":)" + deep + "}");
+  const auto deep_array = *decode_page_message(R"({"cmd":"c","args":)" + deep + "}");
   EXPECT_EQ(deep_array, call("c"));
   // 512 levels of arguments (the object and 511 arrays) are still read; 513 are not.
   const auto nested = [](std::size_t arrays) {
     return R"({"payload":)" + std::string(arrays, '[') + std::string(arrays, ']') + "}";
   };
-  const auto at_bound = *decode_bridge_message(R"({"cmd":"c","args":)" + nested(511) + "}");
+  const auto at_bound = *decode_page_message(R"({"cmd":"c","args":)" + nested(511) + "}");
   EXPECT_FALSE(at_bound.args.too_deep);
   EXPECT_EQ(at_bound.args.object, Json::parse(nested(511)));
-  const auto past_bound = *decode_bridge_message(R"({"cmd":"c","args":)" + nested(512) + "}");
+  const auto past_bound = *decode_page_message(R"({"cmd":"c","args":)" + nested(512) + "}");
   EXPECT_TRUE(past_bound.args.too_deep);
+}
+
+TEST(RelayedCall, IdAndMessage) {
+  struct {
+    std::string_view text;
+    std::optional<std::uint64_t> id;  // nullopt: not a relayed call
+    std::string_view message;
+  } const cases[] = {
+      {"1:{\"cmd\":\"login_init\"}", 1, "{\"cmd\":\"login_init\"}"},
+      {"42:", 42, ""},
+      {"007:x:y", 7, "x:y"},
+      {"999999999999999:m", 999999999999999, "m"},
+      {"1000000000000000:m", std::nullopt, ""},  // 16 digits: past what script holds exactly
+      {":m", std::nullopt, ""},
+      {"-1:m", std::nullopt, ""},
+      {"1a:m", std::nullopt, ""},
+      {" 1:m", std::nullopt, ""},
+      {"{\"cmd\":\"login_init\"}", std::nullopt, ""},
+      {"", std::nullopt, ""},
+  };
+  for (const auto& row : cases) {
+    const auto call = read_relayed_call(row.text);
+    ASSERT_EQ(call.has_value(), row.id.has_value()) << row.text;
+    if (!call) continue;
+    EXPECT_EQ(call->id, *row.id) << row.text;
+    EXPECT_EQ(call->message, row.message) << row.text;
+  }
+  EXPECT_EQ(relayed_answer(12, "{\"ok\":null}"), "12:{\"ok\":null}");
 }
 
 TEST(ReplyEnvelope, ValueOrText) {

@@ -1,17 +1,23 @@
 // The command table: every command the page may call by name, one row each. A row names
-// who carries the command out (the dispatcher below for the 19 bridge commands, the window
-// host, the keyring or the opener) and who may call it. A bridge row also holds everything
+// who carries the command out (its target: the service dispatcher below, the window host,
+// the keyring or the opener) and who may call it. A service row also holds everything
 // about its request: the request it sends (a row of the rest_api catalogue), the payload
-// record it reads, how the path and body are made from it, and how the answer is shaped for
-// the page. The host's routing (host_logic/command_route.h), the dispatcher,
-// tarnwick-bridge (--describe), the page's command test and the command list in
-// docs/ARCHITECTURE.md all read this table.
+// record it reads, how the path and body are made from it, how the answer is shaped for
+// the page, and its runner. The host's routing (host_logic/command_route.h), the
+// dispatcher, tarnwick-bridge (--describe), the page's command test, the native tests and
+// the command list in docs/ARCHITECTURE.md all read this table; how many commands there
+// are, of which kind, is only ever counted from it.
 //
-// Adding a command: add its row to the table in commands.cpp (a bridge command with its
-// endpoint in rest_api.h and its payload record in payloads.h; a host command with its
-// operation in core/command_kinds.h and the host's case for it), run scripts/command-table,
-// and give the page a wrapper; command_table_test and the page's command-table.test.ts
-// fail until the copies and the wrappers agree.
+// Names. A command's name begins with its target's prefix (name_prefix in
+// command_kinds.h): "login_" for the service's, "window_", "keyring_", and "plugin:opener|"
+// for the opener. The page, a tarnwick-bridge line and every failure text ("Command <name>
+// not found", "... not allowed by ACL") know a command by its name alone, so the prefix is
+// what tells a reader who carries it out; the service's names are the ones the page was
+// written against. The opener's prefix is more than a word: route_command refuses a name
+// beginning "plugin:" that no row holds unless it is granted (app_config.h), so only a
+// host facility's row may carry it. command_table_test holds every row to its prefix.
+//
+// Adding a command of any kind: HACKING.md, "Adding a command".
 #pragma once
 
 #include <optional>
@@ -19,8 +25,8 @@
 #include <string>
 #include <string_view>
 
+#include "commands/command_kinds.h"
 #include "core/call_message.h"
-#include "core/command_kinds.h"
 #include "core/outcome.h"
 #include "login_api/payloads.h"
 #include "login_api/rest_api.h"
@@ -41,7 +47,7 @@ using AnswerShaper = Outcome (*)(std::string_view body);
 
 struct CommandRow {
   std::string_view name{};
-  CommandTarget target = CommandTarget::kBridge;
+  CommandTarget target = CommandTarget::kService;
   CallerRule caller = CallerRule::kAnyPage;
   // What the page receives, in words (the docs print it).
   std::string_view answer{};
@@ -54,7 +60,7 @@ struct CommandRow {
   // (the opener); described here, read by the host's own decoder.
   std::optional<PayloadShape> arguments{};
 
-  // A bridge row from here on.
+  // A service row from here on.
   // The request; null for a command answered without one.
   const Endpoint* endpoint = nullptr;
   // The `payload` record; nothing for a command that takes no input (its arguments are
@@ -74,17 +80,17 @@ struct CommandRow {
   CommandRunner run = nullptr;
 };
 
-// The table, in a fixed order: the bridge rows, then the window, keyring and opener rows.
+// The table, in a fixed order: the service rows, then the window, keyring and opener rows.
 std::span<const CommandRow> command_table();
 
 // The row named `name` (exactly), or null.
 const CommandRow* find_command(std::string_view name);
 
-// True for the 19 names of the bridge rows.
-bool is_bridge_command(std::string_view name);
+// True for the names of the service rows.
+bool is_service_command(std::string_view name);
 
-// Runs bridge command `name` with its arguments. `reply` receives exactly one outcome. It
-// comes on the calling thread, before dispatch returns, for a name that is no bridge row
+// Runs service command `name` with its arguments. `reply` receives exactly one outcome. It
+// comes on the calling thread, before dispatch returns, for a name that is no service row
 // ("Command <name> not found": the host runs the others), an argument error, a poisoned
 // session flag and the commands that send no request; also for every command once the
 // HTTP client has begun shutting down. Otherwise it comes later, on the client's I/O
@@ -100,7 +106,7 @@ void run_request(LoginApiState& state, const CommandRow& command, const Payload&
                  Reply reply);
 
 // The table as data: a JSON array with one object per command, {"name", "target"
-// ("bridge", "window", "keyring", "opener"), "caller" ("any", or "app": window main with a
+// ("service", "window", "keyring", "opener"), "caller" ("any", or "app": window main with a
 // page of the application origin), "request" (null, or {"method", "path", "label"} where a
 // path segment shows as {member}), "payload" (null, or [{"name", "type", "required"}]),
 // "payloadOptional" (only when true), "arguments" (only for a row that reads the argument

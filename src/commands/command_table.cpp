@@ -1,5 +1,5 @@
-// The command table and the dispatcher; see commands.h.
-#include "login_api/commands.h"
+// The command table and the dispatcher; see command_table.h.
+#include "commands/command_table.h"
 
 #include <array>
 #include <atomic>
@@ -59,7 +59,7 @@ void run_launch_state(LoginApiState& state, const CommandRow& command, const Pay
   send_row_request(state, command, payload, std::move(relayed), std::move(reply));
 }
 
-// A bridge row that forwards one request and passes the answer through: `row` names the
+// A service row that forwards one request and passes the answer through: `row` names the
 // command, its endpoint and what it reads; the pass-through shaper, runner and words are
 // the same for all.
 constexpr CommandRow forwarder(CommandRow row) {
@@ -76,7 +76,8 @@ constexpr std::array kOpenUrlArguments{
     PayloadMember{"with", MemberType::kText, false},
 };
 
-const std::array<CommandRow, 26> kTable{{
+// Sized by its rows: nothing else here counts them.
+const CommandRow kTable[] = {
     {.name = "login_init",
      .answer = "{apiBaseUrl}: the base address; no request",
      .run = run_login_init},
@@ -145,7 +146,7 @@ const std::array<CommandRow, 26> kTable{{
                .endpoint = &endpoints::kSaveRuntimeSettings,
                .payload = kRuntimeSettingsPayload,
                .body = runtime_settings_body_of}),
-    // The title bar's three: the program's own, so any page may send them.
+    // The title bar's: the program's own, so any page may send them.
     {.name = "window_minimize",
      .target = CommandTarget::kWindow,
      .answer = "null; the window is minimised",
@@ -182,7 +183,7 @@ const std::array<CommandRow, 26> kTable{{
                "outside mailto:, tel:, http:, https:, or with another program, \"Not allowed "
                "to open url …\"",
      .arguments = kOpenUrlArguments},
-}};
+};
 
 void run_row(LoginApiState& state, const CommandRow& command, const CommandArgs& args,
              Reply reply) {
@@ -224,9 +225,9 @@ const CommandRow* find_command(std::string_view name) {
   return nullptr;
 }
 
-bool is_bridge_command(std::string_view name) {
+bool is_service_command(std::string_view name) {
   const CommandRow* command = find_command(name);
-  return command != nullptr && command->target == CommandTarget::kBridge;
+  return command != nullptr && command->target == CommandTarget::kService;
 }
 
 void run_request(LoginApiState& state, const CommandRow& command, const Payload& payload,
@@ -236,7 +237,7 @@ void run_request(LoginApiState& state, const CommandRow& command, const Payload&
 
 void dispatch(LoginApiState& state, std::string_view name, const CommandArgs& args, Reply reply) {
   const CommandRow* command = find_command(name);
-  if (command == nullptr || command->target != CommandTarget::kBridge) {
+  if (command == nullptr || command->target != CommandTarget::kService) {
     reply(Outcome::error("Command " + std::string(name) + " not found"));
     return;
   }

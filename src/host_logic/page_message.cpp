@@ -1,21 +1,41 @@
-// Bridge message decoding and reply envelopes.
-#include "host_logic/bridge_protocol.h"
+// Page channel message decoding and reply envelopes.
+#include "host_logic/page_message.h"
 
 #include <nlohmann/json.hpp>
 #include <utility>
 
 namespace tarnwick {
 
-Result<BridgeCall> decode_bridge_message(std::string_view message) {
+Result<PageCall> decode_page_message(std::string_view message) {
   auto read = read_call_message(message);
   if (auto* fault = std::get_if<MessageFault>(&read)) {
     return Error{fault->kind == MessageFault::Kind::kNotJson
-                     ? "invalid bridge message: not JSON"
-                     : "invalid bridge message: not an object"};
+                     ? "invalid page message: not JSON"
+                     : "invalid page message: not an object"};
   }
   auto& call = std::get<CallMessage>(read);
-  if (!call.command) return Error{"invalid bridge message: cmd must be text"};
-  return BridgeCall{std::move(*call.command), std::move(call.args)};
+  if (!call.command) return Error{"invalid page message: cmd must be text"};
+  return PageCall{std::move(*call.command), std::move(call.args)};
+}
+
+std::optional<RelayedCall> read_relayed_call(std::string_view text) {
+  constexpr std::size_t kMaxDigits = 15;
+  const std::size_t colon = text.find(':');
+  if (colon == 0 || colon == std::string_view::npos || colon > kMaxDigits) return std::nullopt;
+  RelayedCall call;
+  for (const char digit : text.substr(0, colon)) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    call.id = call.id * 10 + static_cast<std::uint64_t>(digit - '0');
+  }
+  call.message = text.substr(colon + 1);
+  return call;
+}
+
+std::string relayed_answer(std::uint64_t id, std::string_view envelope) {
+  std::string out = std::to_string(id);
+  out += ':';
+  out += envelope;
+  return out;
 }
 
 std::string reply_envelope(const Outcome& outcome) {
