@@ -9,7 +9,7 @@
 namespace tarnwick::app_config {
 
 inline constexpr std::string_view kProductName = "TarnwickLauncher";
-inline constexpr std::string_view kVersion = "0.1.0";
+// The version: app_version.h, generated from the CMake project's.
 // Names the web view's persistent profile folder; must never change, or the page loses
 // its local storage.
 inline constexpr std::string_view kIdentifier = "com.tarnwick.Launcher";

@@ -13,6 +13,8 @@
 import { existsSync, readFileSync } from "node:fs";
 import path from "node:path";
 
+import { POINTS_LIMIT, RATIO_LIMIT } from "../window/rest_table.mjs";
+
 export const COLUMNS = ["Target", "What is measured", "Now", "Limit", "Met", "Run"];
 
 // --- formatting ---------------------------------------------------------------------------
@@ -75,12 +77,14 @@ const JOURNEY_SCREENS = [
   ["profileSwitch", "profile switch"],
   ["journal", "journal"],
 ];
-// CPU at rest: the rows of bench/window/cpu_at_rest.mjs's table that each target reads.
+// CPU at rest: the rows of bench/window/cpu_at_rest.mjs's table that each target reads,
+// each held against its floor from the same run (bench/window/rest_table.mjs).
 const RESTING_SCREENS = [
   ["sectors", "sector list"],
   ["cockpit", "cockpit"],
   ["settings", "control panel"],
   ["modules", "modules"],
+  ["cockpitGame", "cockpit with the game running"],
 ];
 const POLLED_SCREENS = [
   ["progressDownload", "progress downloading"],
@@ -98,34 +102,33 @@ const HIDDEN_SCREENS = [
   ["journalGameHidden", "journal"],
   ["cockpitGameHidden", "cockpit with the game running"],
 ];
-const percent = (value) => `${fixed(value)} %`;
-// The median of one row of the CPU-at-rest table, or undefined when it was not measured.
-const atRest = (rest, name) => rest.table.find((row) => row.name === name)?.median;
-// "label figure, …" of [label, value] pairs.
-const listed = (values) => values.map(([label, value]) => `${label} ${fixed(value)}`).join(", ");
-// "label figure, … %" of the rows and whether each is within `limit`; null when one is missing.
-function restRows(rest, rows, limit, floorRows = []) {
-  const values = rows.map(([name, label]) => [label, atRest(rest, name)]);
-  if (values.some(([, value]) => value === undefined)) return null;
+const rowAtRest = (rest, name) => rest.table.find((row) => row.name === name);
+// What the run lacked of a player's desktop, after a row's figures: " (no window manager)".
+const desktopNote = (rest) => rest.labelSuffix ?? "";
+// "1.15 × (12.2 / 10.6 %)": a row's ratio, its share and its floor; null while the row or
+// its floor is missing. `floorText` names the floor's parts.
+function ratioCell(rest, name, floorText = (row) => fixed(row.floor)) {
+  const row = rowAtRest(rest, name);
+  if (!row || row.floor === null || row.floor === undefined) return null;
+  const ratio = row.ratio === null ? "—" : `${fixed(row.ratio, 2)} ×`;
+  const met = row.ratio === null ? row.median <= 0 : row.ratio <= RATIO_LIMIT;
+  return { text: `${ratio} (${fixed(row.median)} / ${floorText(row)} %)`, met };
+}
+// "label +0.1 (0.2 %), …; bare web view 0.1 %": points above the bare web view of the same
+// run, each row's share beside it; null when one is missing.
+function pointsCells(rest, rows) {
+  const found = rows.map(([name, label]) => [label, rowAtRest(rest, name)]);
+  if (found.some(([, row]) => !row || row.points === null || row.points === undefined)) return null;
+  const bare = rowAtRest(rest, "bare");
   return {
-    now: `${listed(values)} %${floors(rest, floorRows)}`,
-    met: values.every(([, value]) => value <= limit),
+    now:
+      found.map(([label, row]) => `${label} ${signed(row.points)} (${fixed(row.median)} %)`).join(", ") +
+      (bare ? `; bare web view ${percent(bare.median)}` : "") +
+      desktopNote(rest),
+    met: found.every(([, row]) => row.points <= POINTS_LIMIT),
   };
 }
-// The bare window's cost of the same change, "; floors: label figure, … %", from the runs
-// that measured them.
-function floors(rest, rows) {
-  const measured = rows.map(([name, label]) => [label, atRest(rest, name)]).filter(([, value]) => value !== undefined);
-  return measured.length ? `; floors: ${listed(measured)} %` : "";
-}
-const GATE_FLOORS = [
-  ["floorCaret", "a focused field's caret"],
-  ["floorBlink", "the cursor's blink"],
-];
-const POLLED_FLOORS = [
-  ["floorPoll", "a text changed every 450 ms"],
-  ["floorGauge", "the gauge's arc at the download's pace"],
-];
+const percent = (value) => `${fixed(value)} %`;
 
 // Screen changes are held against the baseline window doing the same change; runs spread
 // by about this many frames a second.
@@ -281,47 +284,55 @@ export const TABLES = [
       {
         target: "cpu-registry",
         part: "rest",
-        what: "CPU of the process tree at rest, % of one core: the registry with its walking preview; the bare viewer and the bare web view beside it",
-        limit: "≤ 20 %",
+        what: "CPU of the process tree at rest, % of one core: the registry with its walking preview / its floor, the bare viewer drawing the same skin with the same levers, in the same run",
+        limit: `≤ ${RATIO_LIMIT} ×`,
         cells: ({ rest }) => {
-          const [registry, viewer, bare] = ["registry", "bareViewer", "bare"].map((name) => atRest(rest, name));
-          if ([registry, viewer, bare].includes(undefined)) return null;
-          return {
-            now: `${percent(registry)}; bare viewer ${percent(viewer)}, bare web view ${percent(bare)}`,
-            met: registry <= 20,
-          };
+          const cell = ratioCell(rest, "registry");
+          return cell && { now: cell.text + desktopNote(rest), met: cell.met };
         },
       },
       {
         target: "cpu-gate",
         part: "rest",
-        what: "CPU at rest at the gate, its login field focused; the bare window with the same caret and cursor beside it",
-        limit: "≤ 0.8 %",
+        what: "the gate at rest, its login field focused / its floors added up, a focused field's caret and the cursor's blink",
+        limit: `≤ ${RATIO_LIMIT} ×`,
         cells: ({ rest }) => {
-          const gate = atRest(rest, "gate");
-          return gate === undefined ? null : { now: percent(gate) + floors(rest, GATE_FLOORS), met: gate <= 0.8 };
+          const caret = rowAtRest(rest, "floorCaret");
+          const blink = rowAtRest(rest, "floorBlink");
+          const cell = ratioCell(rest, "gate", (row) =>
+            caret && blink ? `caret ${fixed(caret.median)} + blink ${fixed(blink.median)}` : fixed(row.floor),
+          );
+          return cell && { now: cell.text + desktopNote(rest), met: cell.met };
         },
       },
       {
         target: "cpu-resting-screens",
         part: "rest",
-        what: "CPU at rest on the sector list, cockpit, control panel and modules",
-        limit: "≤ 0.5 % each",
-        cells: ({ rest }) => restRows(rest, RESTING_SCREENS, 0.5),
+        what: "points above the bare web view of the same run: the sector list, cockpit, control panel and modules at rest, and the cockpit while the game runs",
+        limit: `≤ +${POINTS_LIMIT} each`,
+        cells: ({ rest }) => pointsCells(rest, RESTING_SCREENS),
       },
       {
         target: "cpu-polling-screens",
         part: "rest",
-        what: "CPU on the progress and journal screens, polling every 450 ms; the bare window with a text changed as often and the gauge's arc beside them",
-        limit: "≤ 1.5 % each",
-        cells: ({ rest }) => restRows(rest, POLLED_SCREENS, 1.5, POLLED_FLOORS),
+        what: "polling every 450 ms: progress downloading / the gauge's arc at the same pace and a text changed as often; progress and journal while the game runs / a text changed every 450 ms",
+        limit: `≤ ${RATIO_LIMIT} × each`,
+        cells: ({ rest }) => {
+          /** @type {Array<[string, { text: string, met: boolean } | null]>} */
+          const cells = POLLED_SCREENS.map(([name, label]) => [label, ratioCell(rest, name)]);
+          if (cells.some(([, cell]) => cell === null)) return null;
+          return {
+            now: cells.map(([label, cell]) => `${label} ${cell.text}`).join(", ") + desktopNote(rest),
+            met: cells.every(([, cell]) => cell.met),
+          };
+        },
       },
       {
         target: "cpu-hidden",
         part: "rest",
-        what: "CPU with the window minimised, on each screen",
-        limit: "≤ 0.3 % each",
-        cells: ({ rest }) => restRows(rest, HIDDEN_SCREENS, 0.3),
+        what: "points above the bare web view of the same run with the window minimised, on each screen",
+        limit: `≤ +${POINTS_LIMIT} each`,
+        cells: ({ rest }) => pointsCells(rest, HIDDEN_SCREENS),
       },
       {
         target: "first-script",

@@ -98,11 +98,11 @@ describe("bench tables", () => {
     ],
     ["flag-under-load", (r, v) => (r.native.data.commands.benchmarks[1].p99_us = v), 4999, 5000],
     ["long-log-poll", (r, v) => (r.window.data.window.launchState[0].ratio = v), 2, 2.01],
-    ["cpu-registry", (r, v) => (atRest(r, "registry").median = v), 20, 20.1],
-    ["cpu-gate", (r, v) => (atRest(r, "gate").median = v), 0.8, 0.81],
-    ["cpu-resting-screens", (r, v) => (atRest(r, "modules").median = v), 0.5, 0.51],
-    ["cpu-polling-screens", (r, v) => (atRest(r, "journalGame").median = v), 1.5, 1.51],
-    ["cpu-hidden", (r, v) => (atRest(r, "progressDownloadHidden").median = v), 0.3, 0.31],
+    ["cpu-registry", (r, v) => (atRest(r, "registry").ratio = v), 1.2, 1.21],
+    ["cpu-gate", (r, v) => (atRest(r, "gate").ratio = v), 1.2, 1.21],
+    ["cpu-resting-screens", (r, v) => (atRest(r, "cockpitGame").points = v), 0.3, 0.31],
+    ["cpu-polling-screens", (r, v) => (atRest(r, "progressDownload").ratio = v), 1.2, 1.21],
+    ["cpu-hidden", (r, v) => (atRest(r, "progressDownloadHidden").points = v), 0.3, 0.31],
     ["first-script", (r, v) => (r.page.data.bundle.initialScript.raw = v), 299999, 300000],
     ["embedded-size", (r, v) => (r.page.data.bundle.embeddedTotal.brotli = v), 1251178, 1251179],
     ["soak-memory", (r, v) => (r.soak.data.soak.verdict.totalPssPeakKiB = 377446 * v), 1.3, 1.31],
@@ -121,17 +121,20 @@ describe("bench tables", () => {
     });
   }
 
-  test("the bare window's floors follow the gate's and the polling screens' figures when measured", () => {
-    const withFloors = clone(results);
-    const table = withFloors.rest.data.rest.table;
-    for (const [name, median] of [["floorCaret", 1], ["floorBlink", 0.9], ["floorGauge", 9.7]]) {
-      table.push({ name, label: name, target: null, runs: [median], median, met: null });
+  // A partial run (one that ended early) writes the rows whose screens and floors it
+  // measured and keeps the others; a run without a player's desktop says so in its rows.
+  test("CPU rows are written only with their floors, and say what the run's desktop lacked", () => {
+    const partial = clone(results);
+    const rest = partial.rest.data.rest;
+    rest.table = rest.table.filter((row) => !["bareViewer", "floorPoll"].includes(row.name));
+    for (const row of rest.table) if (["registry", "progressGame", "journalGame"].includes(row.name)) row.floor = null;
+    rest.labelSuffix = " (no window manager)";
+    const rows = rowsOf("performance", partial);
+    for (const target of ["cpu-registry", "cpu-polling-screens"]) assert.ok(rows.get(target).includes("not measured yet"), target);
+    for (const target of ["cpu-gate", "cpu-resting-screens", "cpu-hidden"]) {
+      assert.match(rows.get(target).split("|")[3], /\(no window manager\) $/, target);
     }
-    const cell = (target) => rowsOf("performance", withFloors).get(target).split("|")[3].trim();
-    assert.match(cell("cpu-gate"), /%; floors: a focused field's caret 1\.0, the cursor's blink 0\.9 %$/);
-    // Only the floors measured are named.
-    assert.match(cell("cpu-polling-screens"), /%; floors: the gauge's arc at the download's pace 9\.7 %$/);
-    assert.doesNotMatch(cell("cpu-resting-screens"), /floors/);
+    assert.match(rows.get("cpu-gate"), /1\.11 × \(2\.2 \/ caret 1\.2 \+ blink 0\.8 %\)/);
   });
 
   test("a document without a table's markers is refused, naming both", () => {

@@ -44,6 +44,21 @@ constexpr std::string_view target_name(CommandTarget target) {
   return "";
 }
 
+// The prefix every name of the target's rows begins with (command_table.h says why).
+constexpr std::string_view name_prefix(CommandTarget target) {
+  switch (target) {
+    case CommandTarget::kService:
+      return "login_";
+    case CommandTarget::kWindow:
+      return "window_";
+    case CommandTarget::kKeyring:
+      return "keyring_";
+    case CommandTarget::kOpener:
+      return "plugin:opener|";
+  }
+  return "";
+}
+
 constexpr std::string_view caller_rule_name(CallerRule rule) {
   switch (rule) {
     case CallerRule::kAnyPage:

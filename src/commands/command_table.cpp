@@ -1,4 +1,4 @@
-// The command table and the dispatcher; see commands.h.
+// The command table and the dispatcher; see command_table.h.
 #include "commands/command_table.h"
 
 #include <array>
@@ -76,7 +76,8 @@ constexpr std::array kOpenUrlArguments{
     PayloadMember{"with", MemberType::kText, false},
 };
 
-const std::array<CommandRow, 26> kTable{{
+// Sized by its rows: nothing else here counts them.
+const CommandRow kTable[] = {
     {.name = "login_init",
      .answer = "{apiBaseUrl}: the base address; no request",
      .run = run_login_init},
@@ -145,7 +146,7 @@ const std::array<CommandRow, 26> kTable{{
                .endpoint = &endpoints::kSaveRuntimeSettings,
                .payload = kRuntimeSettingsPayload,
                .body = runtime_settings_body_of}),
-    // The title bar's three: the program's own, so any page may send them.
+    // The title bar's: the program's own, so any page may send them.
     {.name = "window_minimize",
      .target = CommandTarget::kWindow,
      .answer = "null; the window is minimised",
@@ -182,7 +183,7 @@ const std::array<CommandRow, 26> kTable{{
                "outside mailto:, tel:, http:, https:, or with another program, \"Not allowed "
                "to open url …\"",
      .arguments = kOpenUrlArguments},
-}};
+};
 
 void run_row(LoginApiState& state, const CommandRow& command, const CommandArgs& args,
              Reply reply) {

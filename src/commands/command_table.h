@@ -1,17 +1,23 @@
 // The command table: every command the page may call by name, one row each. A row names
-// who carries the command out (the dispatcher below for the 19 service commands, the window
-// host, the keyring or the opener) and who may call it. A service row also holds everything
+// who carries the command out (its target: the service dispatcher below, the window host,
+// the keyring or the opener) and who may call it. A service row also holds everything
 // about its request: the request it sends (a row of the rest_api catalogue), the payload
-// record it reads, how the path and body are made from it, and how the answer is shaped for
-// the page. The host's routing (host_logic/command_route.h), the dispatcher,
-// tarnwick-bridge (--describe), the page's command test and the command list in
-// docs/ARCHITECTURE.md all read this table.
+// record it reads, how the path and body are made from it, how the answer is shaped for
+// the page, and its runner. The host's routing (host_logic/command_route.h), the
+// dispatcher, tarnwick-bridge (--describe), the page's command test, the native tests and
+// the command list in docs/ARCHITECTURE.md all read this table; how many commands there
+// are, of which kind, is only ever counted from it.
 //
-// Adding a command: add its row to the table in command_table.cpp (a service command with its
-// endpoint in rest_api.h and its payload record in payloads.h; a host command with its
-// operation in commands/command_kinds.h and the host's case for it), run scripts/command-table,
-// and give the page a wrapper; command_table_test and the page's command-table.test.ts
-// fail until the copies and the wrappers agree.
+// Names. A command's name begins with its target's prefix (name_prefix in
+// command_kinds.h): "login_" for the service's, "window_", "keyring_", and "plugin:opener|"
+// for the opener. The page, a tarnwick-bridge line and every failure text ("Command <name>
+// not found", "... not allowed by ACL") know a command by its name alone, so the prefix is
+// what tells a reader who carries it out; the service's names are the ones the page was
+// written against. The opener's prefix is more than a word: route_command refuses a name
+// beginning "plugin:" that no row holds unless it is granted (app_config.h), so only a
+// host facility's row may carry it. command_table_test holds every row to its prefix.
+//
+// Adding a command of any kind: HACKING.md, "Adding a command".
 #pragma once
 
 #include <optional>
@@ -80,7 +86,7 @@ std::span<const CommandRow> command_table();
 // The row named `name` (exactly), or null.
 const CommandRow* find_command(std::string_view name);
 
-// True for the 19 names of the service rows.
+// True for the names of the service rows.
 bool is_service_command(std::string_view name);
 
 // Runs service command `name` with its arguments. `reply` receives exactly one outcome. It

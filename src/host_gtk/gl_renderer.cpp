@@ -65,8 +65,9 @@ RenderPath prepare_render_path(GtkWidget* toplevel) {
   // A forced path skips the probe, so a driver that misbehaves on it can be kept out.
   if (!rendering_is_forced(inputs.env)) inputs.gl = probe_gl(toplevel);
   RenderPath path = choose_render_path(inputs);
-  // The web process inherits these. No other thread reads the environment yet: the I/O
-  // thread makes no request before the page has loaded.
+  // The web process inherits these, and so would every program the launcher starts: the
+  // opener takes them out again (see player_environment). No other thread reads the
+  // environment yet: the I/O thread makes no request before the page has loaded.
   for (const EnvAssignment& variable : path.environment) {
     g_setenv(variable.name.c_str(), variable.value.c_str(), FALSE);
   }

@@ -22,8 +22,10 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app_config.h"
+#include "app_version.h"
 #include "commands/command_table.h"
 #include "host_gtk/access_policy.h"
 #include "host_gtk/gl_renderer.h"
@@ -272,6 +274,7 @@ class GtkHost final : public Host {
     const std::string cache = profile + "/cache";
     // Before the web context: WebKit reads the drawing path's variables when it sets up.
     const RenderPath render_path = prepare_render_path(window_);
+    launchers_variables_ = render_path.environment;
     // Local storage holds the login and the remembered password's record: for this account
     // alone. A folder that stays open is said once and does not stop the launcher.
     const std::array<std::string, 2> folders{profile, cache};
@@ -340,7 +343,8 @@ class GtkHost final : public Host {
                                     gpointer self) {
     WebKitApplicationInfo* info = webkit_application_info_new();
     webkit_application_info_set_name(info, std::string(app_config::kProductName).c_str());
-    webkit_application_info_set_version(info, 0, 1, 0);
+    webkit_application_info_set_version(info, app_version::kMajor, app_version::kMinor,
+                                        app_version::kPatch);
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
     // The session drives the one existing view; no other view is ever created.
@@ -379,8 +383,10 @@ class GtkHost final : public Host {
                          const Reply& answer) { answer(run_window_command(command)); },
         .keyring = [this](KeyringCommand command,
                           Reply answer) { keyring_.run(command, std::move(answer)); },
-        .open_url = [](const OpenUrlRequest& request,
-                       Reply answer) { open_url(request, std::move(answer)); },
+        .open_url =
+            [this](const OpenUrlRequest& request, Reply answer) {
+              open_url(request, launchers_variables_, std::move(answer));
+            },
     };
     tarnwick::handle_call(state_, call, caller, facilities, std::move(reply));
   }
@@ -463,6 +469,9 @@ class GtkHost final : public Host {
   // The keyring commands, bounded by the same time-out as a request to the service.
   SecretStore keyring_;
   SetupFailure on_setup_failure_ = nullptr;
+  // What the drawing path added to this process's environment for the web engine; the
+  // programs the opener starts for the player do not get it.
+  std::vector<EnvAssignment> launchers_variables_;
   GtkApplication* app_ = nullptr;
   InstanceLock instance_lock_;
   std::atomic<bool> loop_running_{false};

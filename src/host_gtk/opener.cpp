@@ -4,6 +4,8 @@
 #include <gio/gio.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host_gtk/host_scripts.h"
 
@@ -19,28 +21,47 @@ Outcome failure(GError* error) {
 
 }  // namespace
 
-void open_url(const OpenUrlRequest& request, Reply reply) {
+void open_url(const OpenUrlRequest& request, const std::vector<EnvAssignment>& launchers_variables,
+              Reply reply) {
   if (request.program) {
+    gchar** own = g_get_environ();
+    const std::vector<std::string> environment = player_environment(
+        std::vector<std::string>(own, own + g_strv_length(own)), launchers_variables);
+    g_strfreev(own);
+    std::vector<gchar*> envp;
+    envp.reserve(environment.size() + 1);
+    for (const std::string& entry : environment) envp.push_back(const_cast<gchar*>(entry.c_str()));
+    envp.push_back(nullptr);
     // argv, no shell: the address cannot become an option either, it starts with its scheme.
     const gchar* argv[] = {request.program->c_str(), request.url.c_str(), nullptr};
     GError* error = nullptr;
     const gboolean started = g_spawn_async(
-        nullptr, const_cast<gchar**>(argv), nullptr,
+        nullptr, const_cast<gchar**>(argv), envp.data(),
         GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
         nullptr, nullptr, nullptr, &error);
     reply(started ? Outcome::value("null") : failure(error));
     return;
   }
+  // The handler starts from this process's environment, less the launcher's variables.
+  GAppLaunchContext* context = g_app_launch_context_new();
+  for (const EnvAssignment& variable : launchers_variables) {
+    g_app_launch_context_unsetenv(context, variable.name.c_str());
+  }
+  struct Pending {
+    Reply reply;
+    GAppLaunchContext* context;
+  };
   g_app_info_launch_default_for_uri_async(
-      request.url.c_str(), nullptr, nullptr,
+      request.url.c_str(), context, nullptr,
       [](GObject*, GAsyncResult* result, gpointer data) {
-        auto* pending = static_cast<Reply*>(data);
+        auto* pending = static_cast<Pending*>(data);
         GError* error = nullptr;
         const bool launched = g_app_info_launch_default_for_uri_finish(result, &error);
-        (*pending)(launched ? Outcome::value("null") : failure(error));
+        pending->reply(launched ? Outcome::value("null") : failure(error));
+        g_object_unref(pending->context);
         delete pending;
       },
-      new Reply(std::move(reply)));
+      new Pending{std::move(reply), context});
 }
 
 void install_link_click_script(WebKitUserContentManager* manager) {

@@ -13,6 +13,7 @@ namespace tarnwick {
 
 Result<std::string> data_folder() {
   wchar_t* folder = nullptr;
+  // Not verified: a redirected folder that is missing is made with ours (make_private_folders).
   const HRESULT found =
       SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY, nullptr, &folder);
   std::wstring path(SUCCEEDED(found) && folder != nullptr ? folder : L"");

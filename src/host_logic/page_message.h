@@ -27,7 +27,7 @@ struct PageCall {
 Result<PageCall> decode_page_message(std::string_view message);
 
 // A call as a relay passes it when its transport has no reply of its own (WebView2's web
-// messages): "<id>:<message>", where <id> is the decimal number the page's bridge gave the
+// messages): "<id>:<message>", where <id> is the decimal number the page channel gave the
 // call and <message> the call as above. The answer goes back as "<id>:<envelope>".
 struct RelayedCall {
   std::uint64_t id = 0;

@@ -1,25 +1,17 @@
-// Private folders; see private_folder.h.
+// Private folders, the part both platforms share; see private_folder.h. Making one is
+// private_folder_posix.cpp's and private_folder_win.cpp's.
 #include "host_logic/private_folder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <system_error>
 #include <vector>
 
 namespace tarnwick {
 
 namespace {
 
-constexpr unsigned kOthersBits = 0077;
 constexpr unsigned kSpecialBits = 07000;
 
-std::string error_text(int error) {
-  return std::generic_category().message(error);
-}
+}  // namespace
 
 std::string reason_for(FolderStep step) {
   switch (step) {
@@ -33,53 +25,6 @@ std::string reason_for(FolderStep step) {
       return "its modes could not be read";
   }
 }
-
-// Every missing folder above `path` made 0700. A parent that cannot be made shows up as
-// the folder's own failure right after.
-void make_parents(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
-    ::mkdir(path.substr(0, slash).c_str(), kPrivateFolderMode);
-  }
-}
-
-// The folder at `path` itself, never what a link there leads to. -1 with errno set when
-// there is none (ENOENT), or something else is there (ENOTDIR, for a link too).
-struct OpenFolder {
-  int fd = -1;
-  // A folder its owner may not read opens only as a location (O_PATH), which fchmod does
-  // not take; its /proc/self/fd entry names the same folder and does.
-  bool location_only = false;
-
-  OpenFolder() = default;
-  OpenFolder(const OpenFolder&) = delete;
-  OpenFolder& operator=(const OpenFolder&) = delete;
-  ~OpenFolder() {
-    if (fd >= 0) ::close(fd);
-  }
-
-  void open(const std::string& path) {
-    constexpr int kFlags = O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    fd = ::open(path.c_str(), O_RDONLY | kFlags);
-    location_only = fd < 0 && errno == EACCES;
-    if (location_only) fd = ::open(path.c_str(), O_PATH | kFlags);
-  }
-
-  int change_mode(unsigned mode) const {
-    if (!location_only) return ::fchmod(fd, mode);
-    return ::chmod(("/proc/self/fd/" + std::to_string(fd)).c_str(), mode);
-  }
-};
-
-// What lstat() finds at `path` when it is no folder, or nothing.
-std::optional<FoundEntry> entry_in_the_way(const std::string& path) {
-  struct stat entry {};
-  if (::lstat(path.c_str(), &entry) != 0 || S_ISDIR(entry.st_mode)) return std::nullopt;
-  return FoundEntry{S_ISLNK(entry.st_mode) ? EntryKind::kLink : EntryKind::kOther,
-                    static_cast<unsigned>(entry.st_mode & 07777), entry.st_uid == ::geteuid()};
-}
-
-}  // namespace
 
 FolderPlan plan_private_folder(std::optional<FoundEntry> found) {
   if (!found) return {FolderStep::kCreate, kPrivateFolderMode};
@@ -101,44 +46,6 @@ std::string open_folders_warning(std::span<const FolderFault> faults) {
   return line;
 }
 
-std::optional<FolderFault> make_private_folder(const std::string& path) {
-  OpenFolder folder;
-  folder.open(path);
-  if (folder.fd < 0 && errno == ENOENT) {
-    const FolderPlan plan = plan_private_folder(std::nullopt);
-    make_parents(path);
-    if (::mkdir(path.c_str(), plan.mode) != 0 && errno != EEXIST) {
-      return FolderFault{path, error_text(errno)};
-    }
-    // Whatever is there now is judged as found: a link or another account's folder put
-    // in its place since the mkdir is refused like any other.
-    folder.open(path);
-  }
-  if (folder.fd < 0) {
-    const int error = errno;
-    if (auto in_the_way = entry_in_the_way(path)) {
-      return FolderFault{path, reason_for(plan_private_folder(in_the_way).step)};
-    }
-    return FolderFault{path, error_text(error)};
-  }
-
-  struct stat entry {};
-  if (::fstat(folder.fd, &entry) != 0) return FolderFault{path, error_text(errno)};
-  // The creation mask may have taken bits of the owner's away: judged as found.
-  const FolderPlan plan = plan_private_folder(
-      FoundEntry{EntryKind::kFolder, static_cast<unsigned>(entry.st_mode & 07777),
-                 entry.st_uid == ::geteuid()});
-  switch (plan.step) {
-    case FolderStep::kKeep:
-      return std::nullopt;
-    case FolderStep::kSetMode:
-      if (folder.change_mode(plan.mode) != 0) return FolderFault{path, error_text(errno)};
-      return std::nullopt;
-    default:
-      return FolderFault{path, reason_for(plan.step)};
-  }
-}
-
 std::optional<std::string> make_private_folders(std::span<const std::string> paths) {
   std::vector<FolderFault> faults;
   for (const std::string& path : paths) {
@@ -147,7 +54,7 @@ std::optional<std::string> make_private_folders(std::span<const std::string> pat
     const bool inside_an_open_folder =
         std::any_of(faults.begin(), faults.end(), [&](const FolderFault& fault) {
           return path.size() > fault.path.size() && path.starts_with(fault.path) &&
-                 path[fault.path.size()] == '/';
+                 is_path_separator(path[fault.path.size()]);
         });
     if (inside_an_open_folder) {
       faults.push_back({path, "the folder it is in could not be made private"});

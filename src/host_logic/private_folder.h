@@ -4,7 +4,12 @@
 // it through a folder it may not enter. Nothing is ever deleted. The folder is handled
 // through a descriptor opened without following a symbolic link, so a link in its place,
 // or a folder swapped in after it was made, is never what gets changed. The decision is a
-// pure table; the open, mkdir and fchmod around it are thin.
+// pure table; the open, mkdir and fchmod around it are thin (private_folder_posix.cpp).
+//
+// On Windows (private_folder_win.cpp) a folder has no modes: one that is missing is made
+// with the rights it inherits, which under the user's Local AppData are the user's, the
+// system's and the administrators' alone; one that is there is kept as it is, and a link
+// (a junction or symbolic link) or anything else in its place is left alone and named.
 #pragma once
 
 #include <optional>
@@ -49,6 +54,12 @@ struct FolderPlan {
 // special bits stay.
 FolderPlan plan_private_folder(std::optional<FoundEntry> found);
 
+// Why a folder stayed open at `step` (a link, not a folder, another account's).
+std::string reason_for(FolderStep step);
+
+// Whether `c` separates a path's folders: '/' (and '\\' on Windows).
+bool is_path_separator(char c);
+
 // Why a folder stayed open.
 struct FolderFault {
   std::string path;
@@ -60,7 +71,8 @@ struct FolderFault {
 std::string open_folders_warning(std::span<const FolderFault> faults);
 
 // Makes `path` a private folder: missing parents are made 0700 as well, as the desktop's
-// base-directory rules ask. Returns why it could not, or nothing.
+// base-directory rules ask (on Windows with their inherited rights). Returns why it could
+// not, or nothing.
 std::optional<FolderFault> make_private_folder(const std::string& path);
 
 // Each of `paths` in order; the warning line when any stayed open, else nothing. A path

@@ -90,6 +90,19 @@ RenderPath choose_render_path(const RenderInputs& inputs) {
   return path;
 }
 
+std::vector<std::string> player_environment(const std::vector<std::string>& environment,
+                                            const std::vector<EnvAssignment>& added) {
+  std::vector<std::string> kept;
+  for (const std::string& entry : environment) {
+    const std::string_view name = std::string_view(entry).substr(0, entry.find('='));
+    const bool launchers =
+        std::any_of(added.begin(), added.end(),
+                    [&](const EnvAssignment& variable) { return variable.name == name; });
+    if (!launchers) kept.push_back(entry);
+  }
+  return kept;
+}
+
 std::string_view drawing_path_name(AccelerationPolicy policy) {
   return policy == AccelerationPolicy::kNever ? "cpu" : "gpu";
 }

@@ -59,7 +59,8 @@ struct EnvAssignment {
 
 struct RenderPath {
   AccelerationPolicy policy = AccelerationPolicy::kWebKitDefault;
-  // Only variables the player left unset; a value of the player's is never replaced.
+  // Only variables the player left unset; a value of the player's is never replaced. Once
+  // set, these are the variables the launcher added to its own environment.
   std::vector<EnvAssignment> environment;
 
   bool operator==(const RenderPath&) const = default;
@@ -84,6 +85,14 @@ RenderPath choose_render_path(const RenderInputs& inputs);
 // The name the page is told for the path: "cpu" for kNever (painted without compositing),
 // "gpu" otherwise.
 std::string_view drawing_path_name(AccelerationPolicy policy);
+
+// The environment of a program the launcher starts for the player (a browser, the desktop's
+// handler of an address): `environment` (the launcher's own, "NAME=value" entries) without
+// the variables `added` holds, which the launcher set for the web engine alone. So the
+// program gets what the player started the launcher with: a value of the player's stays
+// (the launcher never replaces one), a value of the launcher's does not reach it.
+std::vector<std::string> player_environment(const std::vector<std::string>& environment,
+                                            const std::vector<EnvAssignment>& added);
 
 // Whether the GL driver needs to be probed at all: not when TARNWICK_RENDERING forces a
 // path, so that a driver that misbehaves on the probe can be kept out.

@@ -17,10 +17,10 @@ namespace tarnwick {
 
 namespace {
 
+// Any failure but "not found": for instance a logon session that keeps no credentials
+// (ERROR_NO_SUCH_LOGON_SESSION: a service's, a network logon's) or a target name past the
+// limit. The page counts the keyring as absent, as for the Secret Service's failures.
 Outcome failure(DWORD error) {
-  // No other account's or session's answer can reach these: the Credential Manager keeps
-  // credentials per logon session, and a session without one (a service's, a network
-  // logon) cannot keep any.
   return Outcome::error(keyring_failure(
       KeyringFault::kService, 0, "the Credential Manager failed: " + system_error_text(error)));
 }

@@ -5,7 +5,7 @@
 // keyring; their names and who may call them are rows of the command
 // table (commands/command_table.h).
 //
-// The three commands take no input; like every command without input they ignore the
+// The keyring commands take no input; like every command without input they ignore the
 // arguments they are sent.
 //   kLoadVaultKey    -> {"vaultKey": <key>} or {"vaultKey": null} (no key kept)
 //   kCreateVaultKey  -> {"vaultKey": <key>}, a fresh key now kept in the keyring

@@ -18,7 +18,7 @@ inline constexpr std::string_view kSelectedMethodPoisoned = "selected_method mut
 inline constexpr std::string_view kRememberSessionPoisoned = "remember_session mutex poisoned";
 
 // The runners of the commands that touch a session flag or send no request; the table in
-// commands.cpp holds their rows. The rest of the auth commands (login_get_methods,
+// commands/command_table.cpp holds their rows. The rest of the auth commands (login_get_methods,
 // login_try_authorize, login_user_exit) are plain request rows.
 
 // login_init: {"apiBaseUrl": base address}. No request; cannot fail.

@@ -15,6 +15,10 @@ function(tarnwick_register_cases target)
   if(NOT T_TIMEOUT)
     message(FATAL_ERROR "tarnwick_register_cases(${target}): TIMEOUT is required")
   endif()
+  # Cross-built cases run under Wine (CMAKE_CROSSCOMPILING_EMULATOR) and carry one label.
+  if(WIN32)
+    set(T_LABELS windows)
+  endif()
   # The thread sanitizer reads only its own variable; elsewhere this has no effect.
   list(APPEND T_ENVIRONMENT "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/harness/tsan.supp")
   gtest_discover_tests(${target} TEST_PREFIX "${target}." TEST_LIST ${target}_cases

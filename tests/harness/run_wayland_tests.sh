@@ -51,7 +51,7 @@ if [ "${1:-}" = --in-session ]; then
       else
         as_user=
       fi
-      HOME="$sway_home" XDG_RUNTIME_DIR="$sway_home" XDG_CONFIG_HOME="$sway_home" \
+      HOME="$sway_home" XDG_RUNTIME_DIR="$sway_home" XDG_CONFIG_HOME="$sway_home" TMPDIR="$sway_home" \
         WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
         $as_user sway -c "$sway_home/config" >"$log" 2>&1 &
       socket="$sway_home/wayland-1"
@@ -114,9 +114,11 @@ test_file=$1
 here=$(cd "$(dirname "$0")" && pwd)
 # The compositor's socket lives in the runtime folder, which must be private to the user;
 # beside it, sway's own (see above).
-base=$(mktemp -d)
-trap 'rm -rf "$base"' EXIT
-chmod 711 "$base"
+. "$here/temp_root.sh"
+# sway runs as nobody when the tests run as root: it must reach its folder in the root.
+chmod 711 "$temp_root"
+base="$temp_root/session"
+mkdir -m 711 "$base"
 mkdir -m 700 "$base/run"
 export XDG_RUNTIME_DIR="$base/run"
 unset DISPLAY WAYLAND_DISPLAY

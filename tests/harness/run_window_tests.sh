@@ -8,6 +8,7 @@
 set -eu
 test_file=$1
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/temp_root.sh"
 # Xvfb keeps its screen in a file (-fbdir), so tests can picture the window as a player
 # sees it, from outside the program; without the pointer, which Xvfb draws into that file
 # at the centre of the screen.
@@ -23,5 +24,4 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp -nocursor -fbdir $screen_dir
   kill $compositor 2>/dev/null || true
   exit $status
 ' "$test_file" || status=$?
-rm -rf "$screen_dir"
 exit $status

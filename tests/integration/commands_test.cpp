@@ -17,60 +17,79 @@ using testing::PeerScript;
 using testing::run_command;
 using testing::TestPeer;
 
-struct Shape {
-  std::string command;
-  std::string args;
+// One row per call: what the service receives, or nothing for a command the dispatcher
+// answers without a request, and the value the page gets where the command makes it
+// itself (empty: the peer's answer passed through). Every service command has a row; a
+// command the window host carries out is no dispatcher's (tarnwick-bridge's test and the
+// window tests run those).
+struct Sent {
   std::string method;
   std::string target;
   std::optional<std::string> body;  // nothing: no body and no Content-Type
 };
 
+struct Shape {
+  std::string command;
+  std::string args;
+  std::optional<Sent> sent;
+  std::string value{};  // "$BASE" stands for the peer's base address
+};
+
+// What the peer answers a request no script names.
+constexpr std::string_view kPeerAnswer = "{}";
+
 const Shape kShapes[] = {
-    {"login_get_methods", "{}", "GET", "/api/auth/methods", std::nullopt},
-    {"login_select_method", R"({"payload":{"methodName":"pw","x":1}})", "POST",
-     "/api/auth/select-method", R"({"methodName":"pw"})"},
-    {"login_user_exit", "{}", "POST", "/api/auth/user-exit", std::nullopt},
-    {"login_try_authorize", R"({"payload":{}})", "POST", "/api/auth/try-authorize",
-     R"({"refreshToken":null})"},
-    {"login_try_authorize", R"({"payload":{"refreshToken":"r-1"}})", "POST",
-     "/api/auth/try-authorize", R"({"refreshToken":"r-1"})"},
-    {"login_authorize", R"({"payload":{"password":"p","login":"l","methodName":"m"}})", "POST",
-     "/api/auth/authorize", R"({"login":"l","password":"p","methodName":"m"})"},
-    {"login_get_profiles_by_uuid", R"({"payload":{"userUuid":"u/1?x"}})", "GET",
-     "/api/profiles/by-uuid/u%2F1%3Fx", std::nullopt},
-    {"login_get_current_user_profiles", "{}", "GET", "/api/profiles/current-user", std::nullopt},
-    {"login_fetch_profiles", "{}", "GET", "/api/profiles", std::nullopt},
-    {"login_fetch_servers", "{}", "GET", "/api/servers", std::nullopt},
+    {"login_init", R"({"payload":1})", std::nullopt, R"({"apiBaseUrl":"$BASE"})"},
+    {"login_set_remember", R"({"payload":{"remember":true,"z":0}})", std::nullopt,
+     R"({"remember":true})"},
+    {"login_get_methods", "{}", Sent{"GET", "/api/auth/methods", std::nullopt}, "[]"},
+    {"login_select_method", R"({"payload":{"methodName":"pw","x":1}})",
+     Sent{"POST", "/api/auth/select-method", R"({"methodName":"pw"})"}, R"({"methodName":"pw"})"},
+    {"login_user_exit", "{}", Sent{"POST", "/api/auth/user-exit", std::nullopt}},
+    {"login_try_authorize", R"({"payload":{}})",
+     Sent{"POST", "/api/auth/try-authorize", R"({"refreshToken":null})"}},
+    {"login_try_authorize", R"({"payload":{"refreshToken":"r-1"}})",
+     Sent{"POST", "/api/auth/try-authorize", R"({"refreshToken":"r-1"})"}},
+    {"login_authorize", R"({"payload":{"password":"p","login":"l","methodName":"m"}})",
+     Sent{"POST", "/api/auth/authorize", R"({"login":"l","password":"p","methodName":"m"})"}},
+    {"login_get_profiles_by_uuid", R"({"payload":{"userUuid":"u/1?x"}})",
+     Sent{"GET", "/api/profiles/by-uuid/u%2F1%3Fx", std::nullopt}},
+    {"login_get_current_user_profiles", "{}",
+     Sent{"GET", "/api/profiles/current-user", std::nullopt}},
+    {"login_fetch_profiles", "{}", Sent{"GET", "/api/profiles", std::nullopt}},
+    {"login_fetch_servers", "{}", Sent{"GET", "/api/servers", std::nullopt}},
     {"login_get_server_by_uuid",
-     R"({"payload":{"serverUuid":"3f2c6b1e-8a9d-4c2e-b7f1-0a1b2c3d4e5f"}})", "GET",
-     "/api/servers/by-uuid/3f2c6b1e-8a9d-4c2e-b7f1-0a1b2c3d4e5f", std::nullopt},
-    {"login_get_server_by_uuid", R"({"payload":{"serverUuid":""}})", "GET", "/api/servers/by-uuid/",
-     std::nullopt},
-    {"login_get_server_settings", "{\"payload\":{\"serverUuid\":\"\xd0\xa2 1\"}}", "GET",
-     "/api/servers/settings/by-uuid/%D0%A2%201", std::nullopt},
+     R"({"payload":{"serverUuid":"3f2c6b1e-8a9d-4c2e-b7f1-0a1b2c3d4e5f"}})",
+     Sent{"GET", "/api/servers/by-uuid/3f2c6b1e-8a9d-4c2e-b7f1-0a1b2c3d4e5f", std::nullopt}},
+    {"login_get_server_by_uuid", R"({"payload":{"serverUuid":""}})",
+     Sent{"GET", "/api/servers/by-uuid/", std::nullopt}},
+    {"login_get_server_settings", "{\"payload\":{\"serverUuid\":\"\xd0\xa2 1\"}}",
+     Sent{"GET", "/api/servers/settings/by-uuid/%D0%A2%201", std::nullopt}},
     {"login_save_server_settings",
      R"({"payload":{"serverUuid":"s","settings":{"flags":[{"name":"f","enabled":true}],"memory":4096,"added":"x"}}})",
-     "POST", "/api/servers/settings/by-uuid/s",
-     R"({"flags":[{"name":"f","enabled":true}],"memory":4096,"added":"x"})"},
-    {"login_save_server_settings", R"({"payload":{"serverUuid":"s","settings":null}})", "POST",
-     "/api/servers/settings/by-uuid/s", "null"},
-    {"login_get_launch_state", R"({"payload":{"logsHeld":"3"}})", "GET",
-     "/api/runtime/launch/state", std::nullopt},
-    {"login_launch_minecraft", R"({"payload":{"serverUuid":"s","playerProfileId":null}})", "POST",
-     "/api/runtime/launch",
-     R"({"serverUuid":"s","playerProfileId":null,"playerProfileName":null})"},
+     Sent{"POST", "/api/servers/settings/by-uuid/s",
+          R"({"flags":[{"name":"f","enabled":true}],"memory":4096,"added":"x"})"}},
+    {"login_save_server_settings", R"({"payload":{"serverUuid":"s","settings":null}})",
+     Sent{"POST", "/api/servers/settings/by-uuid/s", "null"}},
+    {"login_get_launch_state", R"({"payload":{"logsHeld":"3"}})",
+     Sent{"GET", "/api/runtime/launch/state", std::nullopt},
+     R"({"state":{},"logsVersion":"1","logsAppend":false})"},
+    {"login_launch_minecraft", R"({"payload":{"serverUuid":"s","playerProfileId":null}})",
+     Sent{"POST", "/api/runtime/launch",
+          R"({"serverUuid":"s","playerProfileId":null,"playerProfileName":null})"}},
     {"login_launch_minecraft",
-     R"({"payload":{"playerProfileName":"Zoe","serverUuid":"s","playerProfileId":"p"}})", "POST",
-     "/api/runtime/launch",
-     R"({"serverUuid":"s","playerProfileId":"p","playerProfileName":"Zoe"})"},
-    {"login_get_launch_state", "{}", "GET", "/api/runtime/launch/state", std::nullopt},
-    {"login_terminate_launch", "{}", "POST", "/api/runtime/launch/terminate", std::nullopt},
-    {"login_get_runtime_settings", "{}", "GET", "/api/runtime/settings", std::nullopt},
-    {"login_save_runtime_settings", R"({"payload":{}})", "POST", "/api/runtime/settings", "{}"},
+     R"({"payload":{"playerProfileName":"Zoe","serverUuid":"s","playerProfileId":"p"}})",
+     Sent{"POST", "/api/runtime/launch",
+          R"({"serverUuid":"s","playerProfileId":"p","playerProfileName":"Zoe"})"}},
+    {"login_get_launch_state", "{}", Sent{"GET", "/api/runtime/launch/state", std::nullopt}},
+    {"login_terminate_launch", "{}", Sent{"POST", "/api/runtime/launch/terminate", std::nullopt}},
+    {"login_get_runtime_settings", "{}", Sent{"GET", "/api/runtime/settings", std::nullopt}},
+    {"login_save_runtime_settings", R"({"payload":{}})",
+     Sent{"POST", "/api/runtime/settings", "{}"}},
     {"login_save_runtime_settings", R"({"payload":{"debugEnabled":true,"closeAfterLaunch":null}})",
-     "POST", "/api/runtime/settings", R"({"debugEnabled":true})"},
-    {"login_save_runtime_settings", R"({"payload":{"closeAfterLaunch":false}})", "POST",
-     "/api/runtime/settings", R"({"closeAfterLaunch":false})"},
+     Sent{"POST", "/api/runtime/settings", R"({"debugEnabled":true})"}},
+    {"login_save_runtime_settings", R"({"payload":{"closeAfterLaunch":false}})",
+     Sent{"POST", "/api/runtime/settings", R"({"closeAfterLaunch":false})"}},
 };
 
 TEST(Commands, EachSendsItsRequestWithTheExactShape) {
@@ -81,13 +100,25 @@ TEST(Commands, EachSendsItsRequestWithTheExactShape) {
   for (const Shape& shape : kShapes) {
     SCOPED_TRACE(shape.command + " " + shape.args);
     const Outcome outcome = run_command(*state, shape.command, shape.args);
-    EXPECT_TRUE(outcome.ok()) << outcome.error_text();
+    if (!shape.value.empty()) {
+      std::string value = shape.value;
+      if (const auto at = value.find("$BASE"); at != std::string::npos) {
+        value.replace(at, 5, peer.base_url());
+      }
+      EXPECT_EQ(outcome, Outcome::value(value)) << outcome.error_text();
+    } else {
+      EXPECT_EQ(outcome, Outcome::value(std::string(kPeerAnswer)));
+    }
+    if (!shape.sent) {
+      EXPECT_EQ(peer.requests().size(), sent) << "sent a request";
+      continue;
+    }
     ASSERT_TRUE(peer.wait_for_requests(++sent));
     const auto request = peer.requests().back();
-    EXPECT_EQ(request.method, shape.method);
-    EXPECT_EQ(request.target, shape.target);
-    if (shape.body) {
-      EXPECT_EQ(request.body, *shape.body);
+    EXPECT_EQ(request.method, shape.sent->method);
+    EXPECT_EQ(request.target, shape.sent->target);
+    if (shape.sent->body) {
+      EXPECT_EQ(request.body, *shape.sent->body);
       EXPECT_EQ(request.header("Content-Type"), "application/json");
     } else {
       EXPECT_EQ(request.body, "");
@@ -96,8 +127,8 @@ TEST(Commands, EachSendsItsRequestWithTheExactShape) {
   }
 }
 
-TEST(Commands, TheShapeTableCoversEveryCommandThatTalksToTheService) {
-  std::set<std::string> covered = {"login_init", "login_set_remember"};
+TEST(Commands, TheShapeTableCoversEveryServiceCommand) {
+  std::set<std::string> covered;
   for (const Shape& shape : kShapes) covered.insert(shape.command);
   std::set<std::string> names;
   for (const CommandRow& command : command_table()) {

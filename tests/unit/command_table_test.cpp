@@ -8,6 +8,9 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tarnwick {
 namespace {
@@ -21,37 +24,32 @@ std::string read_source_file(const std::string& relative) {
 
 constexpr std::string_view kRegenerate = "; run scripts/command-table to regenerate it";
 
-TEST(CommandTable, HoldsEveryCommandOnceWithItsTargetAndRule) {
-  struct Group {
-    CommandTarget target;
-    std::string_view prefix;
-    CallerRule caller;
-    std::size_t count;
-  };
-  // The service rows are the service's, the window rows the title bar's; the keyring and
-  // the opener serve only the application page.
-  const Group groups[] = {
-      {CommandTarget::kService, "login_", CallerRule::kAnyPage, 19},
-      {CommandTarget::kWindow, "window_", CallerRule::kAnyPage, 3},
-      {CommandTarget::kKeyring, "keyring_", CallerRule::kAppPage, 3},
-      {CommandTarget::kOpener, "plugin:opener|", CallerRule::kAppPage, 1},
-  };
+// Every row once under its name, which begins with its target's prefix (command_table.h
+// says why); the keyring's key and the opener's programs are only for the application's
+// own page, whatever else a row of another target allows.
+TEST(CommandTable, HoldsEveryCommandOnceUnderItsTargetsPrefix) {
   std::set<std::string_view> names;
-  for (const Group& group : groups) {
-    std::size_t count = 0;
-    for (const CommandRow& command : command_table()) {
-      if (command.target != group.target) continue;
-      SCOPED_TRACE(command.name);
-      ++count;
-      EXPECT_TRUE(command.name.starts_with(group.prefix));
-      EXPECT_EQ(command.caller, group.caller);
-      EXPECT_TRUE(names.insert(command.name).second) << "twice";
-      EXPECT_EQ(find_command(command.name), &command);
-      EXPECT_EQ(is_service_command(command.name), group.target == CommandTarget::kService);
+  for (const CommandRow& command : command_table()) {
+    SCOPED_TRACE(command.name);
+    EXPECT_TRUE(command.name.starts_with(name_prefix(command.target)))
+        << "does not begin with " << name_prefix(command.target);
+    EXPECT_GT(command.name.size(), name_prefix(command.target).size());
+    EXPECT_TRUE(names.insert(command.name).second) << "twice";
+    EXPECT_EQ(find_command(command.name), &command);
+    EXPECT_EQ(is_service_command(command.name), command.target == CommandTarget::kService);
+    if (command.target == CommandTarget::kKeyring || command.target == CommandTarget::kOpener) {
+      EXPECT_EQ(command.caller, CallerRule::kAppPage);
     }
-    EXPECT_EQ(count, group.count) << target_name(group.target);
   }
-  EXPECT_EQ(names.size(), command_table().size());
+  // No prefix is the start of another's, so a name says its target.
+  const CommandTarget targets[] = {CommandTarget::kService, CommandTarget::kWindow,
+                                   CommandTarget::kKeyring, CommandTarget::kOpener};
+  for (const CommandTarget a : targets) {
+    for (const CommandTarget b : targets) {
+      if (a == b) continue;
+      EXPECT_FALSE(name_prefix(a).starts_with(name_prefix(b))) << target_name(a);
+    }
+  }
   EXPECT_EQ(find_command("login_nothing"), nullptr);
   EXPECT_EQ(find_command("window_close "), nullptr);
 }
@@ -99,8 +97,7 @@ TEST(CommandTable, EachRowCanDoWhatItDeclares) {
       EXPECT_TRUE(command.payload.has_value());
     }
   }
-  // Every endpoint of the catalogue but the exit work's shutdown belongs to one command.
-  EXPECT_EQ(endpoints.size(), 17u);
+  // The exit work's shutdown is no command's: the page cannot shut the service down.
   EXPECT_EQ(endpoints.count(&endpoints::kShutdown), 0u);
 }
 
@@ -122,6 +119,40 @@ TEST(CommandTable, TheArchitectureDocumentListsTheTable) {
       << "docs/ARCHITECTURE.md lists other commands than the table" << kRegenerate;
 }
 
+// The README's table for community administrators is what their service must answer:
+// every request a command sends, and the exit work's shutdown, with its method and path.
+TEST(CommandTable, TheAdministratorsTableNamesEveryRequest) {
+  const std::string readme = read_source_file("README.md");
+  const auto begin = readme.find("\n### For community administrators\n");
+  ASSERT_NE(begin, std::string::npos) << "README.md has no section for community administrators";
+  const auto end = readme.find("\n#", begin + 1);
+  std::vector<std::string> lines;
+  std::istringstream section(readme.substr(begin, end - begin));
+  for (std::string line; std::getline(section, line);) {
+    if (line.starts_with("| ")) lines.push_back(line);
+  }
+  std::vector<std::pair<std::string, std::string>> requests = {
+      {method_name(endpoints::kShutdown.method), std::string(endpoints::kShutdown.path)}};
+  for (const Json& row : Json::parse(describe_command_table_json())) {
+    if (row["request"].is_null()) continue;
+    requests.emplace_back(row["request"]["method"], row["request"]["path"]);
+  }
+  for (const auto& [method, path] : requests) {
+    bool listed = false;
+    for (const std::string& line : lines) {
+      const auto methods_end = line.find(" | ", 2);
+      if (methods_end == std::string::npos) continue;
+      const std::string methods = line.substr(2, methods_end - 2);
+      const std::string rest = line.substr(methods_end + 3);
+      const std::string paths = rest.substr(0, rest.find(" | "));
+      listed = listed || (methods.find(method) != std::string::npos &&
+                          paths.find("`" + path + "`") != std::string::npos);
+    }
+    EXPECT_TRUE(listed) << method << " " << path
+                        << " is missing from README.md's table for community administrators";
+  }
+}
+
 TEST(CommandTable, DescriptionShowsRequestPayloadAndSegment) {
   const Json table = Json::parse(describe_command_table_json());
   ASSERT_EQ(table.size(), command_table().size());
@@ -133,7 +164,7 @@ TEST(CommandTable, DescriptionShowsRequestPayloadAndSegment) {
           {"name":"settings","type":"any","required":true}])"));
     }
     if (row["name"] == "login_init") {
-      EXPECT_EQ(row["target"], "service");
+      EXPECT_EQ(row["target"], target_name(CommandTarget::kService));
       EXPECT_EQ(row["caller"], "any");
       EXPECT_TRUE(row["request"].is_null());
       EXPECT_TRUE(row["payload"].is_null());

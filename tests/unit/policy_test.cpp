@@ -178,20 +178,21 @@ TEST(CommandRoute, NamesAndCallersGoWhereTheTableSays) {
 }
 
 // Every row of the table is reached by its name, and callers other than the application
-// page reach the service's and the title bar's commands but not the keyring or the opener.
-// The expectations are fixed by the name's family, not read from the row, so a row that
-// carries the wrong caller rule is routed wrongly here.
+// page never reach the keyring or the opener. Those two expectations are fixed by the
+// name's family, not read from the row, so a keyring or opener row left open to any page
+// is routed wrongly here. A service or window command may be either: one kept for the
+// application's own page says so in its row, and is routed by that rule.
 TEST(CommandRoute, EveryRowIsRoutedAsItsFamilyRequires) {
   struct Family {
     std::string_view prefix;
     CommandTarget target;
-    bool any_page;
+    bool app_page_only;  // false: the row's caller rule decides
   };
   const Family families[] = {
-      {"login_", CommandTarget::kService, true},
-      {"window_", CommandTarget::kWindow, true},
-      {"keyring_", CommandTarget::kKeyring, false},
-      {"plugin:opener|", CommandTarget::kOpener, false},
+      {"login_", CommandTarget::kService, false},
+      {"window_", CommandTarget::kWindow, false},
+      {"keyring_", CommandTarget::kKeyring, true},
+      {"plugin:opener|", CommandTarget::kOpener, true},
   };
   const Caller callers[] = {
       {"other", kAppPage, false},
@@ -208,7 +209,8 @@ TEST(CommandRoute, EveryRowIsRoutedAsItsFamilyRequires) {
     ASSERT_NE(family, nullptr) << "a command of no known family";
     EXPECT_EQ(routed(route_command(command.name, kApplicationPage)), to(family->target));
     for (const Caller& caller : callers) {
-      const Routed expected = family->any_page ? to(family->target) : refused(command.name);
+      const bool any_page = !family->app_page_only && command.caller == CallerRule::kAnyPage;
+      const Routed expected = any_page ? to(family->target) : refused(command.name);
       EXPECT_EQ(routed(route_command(command.name, caller)), expected) << caller.page_uri;
     }
   }

@@ -1,5 +1,6 @@
 // The web view's drawing path from the GL driver, NVIDIA's kernel module and the variables
-// the player set; the variables the launcher sets for it; the name the page is told.
+// the player set; the variables the launcher sets for it, which reach the web engine and
+// no program started for the player; the name the page is told.
 #include "host_logic/render_path.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,76 @@ TEST(RenderPath, PathAndVariablesFromDriverAndEnvironment) {
     EXPECT_EQ(path.policy, row.policy) << row.name;
     EXPECT_EQ(path.environment, row.set) << row.name;
   }
+}
+
+// The value of `name` in "NAME=value" entries, or nothing.
+std::optional<std::string> value_in(const std::vector<std::string>& environment,
+                                    const std::string& name) {
+  for (const std::string& entry : environment) {
+    if (entry.starts_with(name + "=")) return entry.substr(name.size() + 1);
+  }
+  return std::nullopt;
+}
+
+// The player's environment, the launcher's after the drawing path has added its variables
+// (what the web engine's processes inherit), and what a program the launcher starts for
+// the player gets: the player's own value, the launcher's value, or none.
+TEST(RenderPath, AStartedProgramGetsThePlayersEnvironmentAndTheWebEngineTheLaunchers) {
+  const struct {
+    const char* name;
+    GlDriver gl;
+    bool module;
+    const char* variable;
+    const char* players;  // nullptr: unset by the player
+    const char* web;      // what the web engine gets; nullptr: unset
+    const char* started;  // what a started program gets; nullptr: unset
+  } cases[] = {
+      {"launcher's threads on llvmpipe", kLlvmpipe, false, "LP_NUM_THREADS", nullptr, "1", nullptr},
+      {"player's threads on llvmpipe", kLlvmpipe, false, "LP_NUM_THREADS", "4", "4", "4"},
+      {"player's empty threads", kLlvmpipe, false, "LP_NUM_THREADS", "", "", ""},
+      {"no threads with hardware GL", kIntel, false, "LP_NUM_THREADS", nullptr, nullptr, nullptr},
+      {"launcher's DMA-BUF switch on NVIDIA", kNvidia, true, "WEBKIT_DISABLE_DMABUF_RENDERER",
+       nullptr, "1", nullptr},
+      {"player's DMA-BUF switch on NVIDIA", kNvidia, true, "WEBKIT_DISABLE_DMABUF_RENDERER", "0",
+       "0", "0"},
+      {"no DMA-BUF switch on Intel", kIntel, false, "WEBKIT_DISABLE_DMABUF_RENDERER", nullptr,
+       nullptr, nullptr},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    Env env{{"HOME", "/home/player"}, {"PATH", "/usr/bin:/bin"}};
+    if (row.players != nullptr) env[row.variable] = row.players;
+    std::vector<std::string> player;
+    for (const auto& [name, value] : env) player.push_back(name + "=" + value);
+    const RenderPath path = choose_render_path(
+        {.gl = row.gl, .nvidia_kernel_driver = row.module, .env = lookup_in(env)});
+    // As the launcher sets them: never over a value of the player's.
+    std::vector<std::string> launchers = player;
+    for (const EnvAssignment& variable : path.environment) {
+      if (!env.contains(variable.name)) launchers.push_back(variable.name + "=" + variable.value);
+    }
+    const auto as_text = [](const char* value) {
+      return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+    };
+    EXPECT_EQ(value_in(launchers, row.variable), as_text(row.web));
+    const std::vector<std::string> started = player_environment(launchers, path.environment);
+    EXPECT_EQ(value_in(started, row.variable), as_text(row.started));
+    EXPECT_EQ(started, player) << "the player's environment, whole and in its order";
+  }
+}
+
+// Only a variable of that very name is taken out; entries are compared by name, never by
+// a prefix or by text in a value.
+TEST(RenderPath, AStartedProgramLosesOnlyTheVariablesTheLauncherAdded) {
+  const std::vector<EnvAssignment> added{{"LP_NUM_THREADS", "1"}};
+  const std::vector<std::string> environment{
+      "LP_NUM_THREADS=1",      "LP_NUM_THREADS_EXTRA=2", "LP_NUM=3",        "XLP_NUM_THREADS=4",
+      "NOTE=LP_NUM_THREADS=1", "LP_NUM_THREADS",         "=LP_NUM_THREADS", "LP_NUM_THREADS==",
+  };
+  EXPECT_EQ(player_environment(environment, added),
+            (std::vector<std::string>{"LP_NUM_THREADS_EXTRA=2", "LP_NUM=3", "XLP_NUM_THREADS=4",
+                                      "NOTE=LP_NUM_THREADS=1", "=LP_NUM_THREADS"}));
+  EXPECT_EQ(player_environment(environment, {}), environment);
 }
 
 TEST(RenderPath, ThePageIsToldCpuOnlyWhereItIsPaintedWithoutCompositing) {

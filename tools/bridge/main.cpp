@@ -1,8 +1,13 @@
-// tarnwick-bridge: drives the bridge commands from standard input against the service the
+// tarnwick-bridge: drives the service commands from standard input against the service the
 // two environment variables name, one request per line, answers printed as they settle.
 // Requests overlap like the page's do, so answers come in completion order. At the end of
 // input it waits for the outstanding answers and exits 0. Every line gets an answer, a blank
 // one too (an error line, like any other line that is not a request).
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <condition_variable>
 #include <cstdio>
 #include <iostream>
@@ -57,6 +62,13 @@ class AnswerPrinter {
 
 int main(int argc, char** argv) {
   using namespace tarnwick;
+#ifdef _WIN32
+  // The same bytes as on Linux: no "\r" added before each "\n" written, none taken away
+  // from the lines read, and a Ctrl+Z byte is data, not the end of input.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   if (argc > 1) {
     const std::string_view option = argv[1];
     if (argc == 2 && option == "--describe") {

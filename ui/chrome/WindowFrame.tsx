@@ -2,11 +2,12 @@
 // close; a press on its bare area moves the window), the screen body and overlays.
 import * as m from "motion/react-m";
 import { ArrowLeft, Minus, X } from "lucide-react";
-import { useRef, type PointerEvent, type ReactNode, type RefObject } from "react";
+import { useMemo, useRef, type PointerEvent, type ReactNode, type RefObject } from "react";
 
-import { paintScanlines, paintWindowGround } from "../components/backdrops";
+import { paintScanlines, paintScanlinesPart, paintWindowGround } from "../components/backdrops";
 import { Button } from "../components/Button";
 import { PaintedLayer } from "../components/PaintedLayer";
+import { bandsAround, useScanlineHole, type Hole } from "../components/scanline-hole";
 import { closeWindow, minimizeWindow, shouldStartDrag, startWindowDrag } from "./window-commands";
 
 export type WindowFrameProps = {
@@ -83,7 +84,42 @@ export function WindowFrame({
       </m.header>
       <main className="window-frame__main">{children}</main>
       {overlay ? <div className="window-frame__overlay">{overlay}</div> : null}
-      <PaintedLayer className="scanlines__layer" paint={paintScanlines} />
+      <ScanlineLayer />
     </div>
   );
+}
+
+// The scan lines over the whole window, or, while an element that draws every frame has
+// a hole in them (scanline-hole.ts), the bands around it.
+function ScanlineLayer() {
+  const hole = useScanlineHole();
+  const bands = useMemo(() => (hole ? scanlineBands(hole) : null), [hole]);
+  if (!bands) return <PaintedLayer className="scanlines__layer" paint={paintScanlines} />;
+  return (
+    <>
+      {bands.map(({ key, style, paint }) => (
+        <PaintedLayer key={key} className="scanlines__layer scanlines__band" style={style} paint={paint} />
+      ))}
+    </>
+  );
+}
+
+function scanlineBands(hole: Hole) {
+  const radius = 24;
+  return bandsAround(hole.frameWidth, hole.frameHeight, hole).map((band) => {
+    // A band that meets the frame's top or bottom edge keeps its rounded corners there.
+    const top = band.y === 0 ? radius : 0;
+    const bottom = band.y + band.height >= hole.frameHeight ? radius : 0;
+    return {
+      key: `${band.x},${band.y},${band.width},${band.height}`,
+      style: {
+        left: band.x,
+        top: band.y,
+        width: band.width,
+        height: band.height,
+        borderRadius: `${band.x === 0 ? top : 0}px ${band.x + band.width >= hole.frameWidth ? top : 0}px ${band.x + band.width >= hole.frameWidth ? bottom : 0}px ${band.x === 0 ? bottom : 0}px`,
+      },
+      paint: paintScanlinesPart(band, hole.frameWidth, hole.frameHeight),
+    };
+  });
 }

@@ -1,4 +1,4 @@
-// The three window commands of the title bar; their failures are ignored.
+// The window commands of the title bar; their failures are ignored.
 import { windowCommands } from "../ipc/window";
 
 const ignore = () => undefined;

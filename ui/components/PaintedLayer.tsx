@@ -2,11 +2,11 @@
 // changes size. Without GPU compositing WebKit repaints on the CPU whatever lies beneath
 // a moving element on every frame: a CSS gradient is computed again pixel by pixel, a
 // canvas is only copied.
-import { useLayoutEffect, useRef } from "react";
+import { useLayoutEffect, useRef, type CSSProperties } from "react";
 
 import type { Painter } from "./backdrops";
 
-export function PaintedLayer({ paint, className }: { paint: Painter; className: string }) {
+export function PaintedLayer({ paint, className, style }: { paint: Painter; className: string; style?: CSSProperties }) {
   const canvas = useRef<HTMLCanvasElement>(null);
 
   useLayoutEffect(() => {
@@ -33,5 +33,5 @@ export function PaintedLayer({ paint, className }: { paint: Painter; className: 
     return () => observer.disconnect();
   }, [paint]);
 
-  return <canvas ref={canvas} className={className} aria-hidden="true" />;
+  return <canvas ref={canvas} className={className} style={style} aria-hidden="true" />;
 }

@@ -84,3 +84,92 @@ export const paintGateBackdrop: Painter = (g, width, height) => {
   glow(0.86 * width, 0.18 * height, [52, 211, 153], 0.1, 0.4);
   glow(0.18 * width, 0.18 * height, [83, 199, 216], 0.14, 0.42);
 };
+
+// The scan-line layer's look (`.scanlines__layer`: screen-blended at 0.28 opacity).
+export const SCANLINE_OPACITY = 0.28;
+
+type Region = { x: number; y: number; width: number; height: number };
+
+// The part `region` of a `frameWidth` × `frameHeight` scan-line layer, drawn into a
+// canvas of the region's size: the layer as bands around a hole.
+export const paintScanlinesPart =
+  (region: Region, frameWidth: number, frameHeight: number): Painter =>
+  (g) => {
+    g.translate(-region.x, -region.y);
+    paintScanlines(g, frameWidth, frameHeight);
+  };
+
+// What the scan-line layer made of an opaque `colour` under the part `region` of it: the
+// colour, with that part of the layer screen-blended over it at the layer's opacity. The
+// layer is drawn flat first, as the page composes it, then blended once.
+export const paintUnderScanlines =
+  (region: Region, frameWidth: number, frameHeight: number, colour: () => string): Painter =>
+  (g, width, height) => {
+    g.fillStyle = colour();
+    g.fillRect(0, 0, width, height);
+    const scale = g.getTransform().a || 1;
+    const layer = document.createElement("canvas");
+    layer.width = Math.round(width * scale);
+    layer.height = Math.round(height * scale);
+    const flat = layer.getContext("2d");
+    if (!flat) return;
+    flat.setTransform(scale, 0, 0, scale, 0, 0);
+    paintScanlinesPart(region, frameWidth, frameHeight)(flat, width, height);
+    g.save();
+    g.setTransform(1, 0, 0, 1, 0, 0);
+    g.globalAlpha = SCANLINE_OPACITY;
+    g.globalCompositeOperation = "screen";
+    g.drawImage(layer, 0, 0);
+    g.restore();
+  };
+
+// The registry's passport panel under what lies on it, drawn once, as its CSS gave it: the
+// outer shadow of the list column beside it (`.surface-glass`: 0 18px 44px black at 0.45,
+// the column `listWidth` wide to the panel's left, its left corners rounded 20 px), then
+// the panel's colour, then the one soft diagonal line across it:
+//   linear-gradient(115deg, transparent calc(50% - 24px), rgba(83, 199, 216, 0.0009)
+//     calc(50% - 16px), … 0.0068 at 50% …, transparent calc(50% + 24px))
+export const paintPassportGround =
+  (listWidth: number): Painter =>
+  (g, width, height) => {
+    const style = getComputedStyle(g.canvas);
+    const scale = g.getTransform().a || 1;
+    g.save();
+    // Canvas shadows are measured in device pixels, whatever the transform.
+    g.shadowColor = "rgba(0, 0, 0, 0.45)";
+    g.shadowBlur = 44 * scale;
+    g.shadowOffsetY = 18 * scale;
+    g.fillStyle = "#000";
+    g.beginPath();
+    g.roundRect(-listWidth, 0, listWidth, height, [20, 0, 0, 20]);
+    g.fill();
+    g.restore();
+    g.fillStyle = style.getPropertyValue("--bg-panel-soft").trim();
+    g.fillRect(0, 0, width, height);
+    // CSS's gradient line for 115deg: through the centre, as long as the box's extent
+    // along it.
+    const angle = (115 * Math.PI) / 180;
+    const dx = Math.sin(angle);
+    const dy = -Math.cos(angle);
+    const length = Math.abs(width * dx) + Math.abs(height * dy);
+    const line = g.createLinearGradient(
+      width / 2 - (dx * length) / 2,
+      height / 2 - (dy * length) / 2,
+      width / 2 + (dx * length) / 2,
+      height / 2 + (dy * length) / 2,
+    );
+    const cyan = (alpha: number) => `rgba(83, 199, 216, ${alpha})`;
+    for (const [offset, alpha] of [
+      [-24, 0],
+      [-16, 0.0009],
+      [-8, 0.0041],
+      [0, 0.0068],
+      [8, 0.0041],
+      [16, 0.0009],
+      [24, 0],
+    ] as const) {
+      line.addColorStop(Math.min(1, Math.max(0, 0.5 + offset / length)), cyan(alpha));
+    }
+    g.fillStyle = line;
+    g.fillRect(0, 0, width, height);
+  };

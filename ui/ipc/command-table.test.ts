@@ -102,14 +102,10 @@ const hostWrappers: HostWrapper[] = [
 ];
 
 describe("command wrappers against the native command table", () => {
-  test("the table is the native one: 19 login_ commands for the page channel, and the host's", () => {
-    const byTarget = (target: Target) => rows.filter((row) => row.target === target).map((row) => row.name);
-    expect(byTarget("service")).toHaveLength(19);
-    expect(byTarget("service").every((name) => name.startsWith("login_"))).toBe(true);
-    expect(byTarget("window")).toHaveLength(3);
-    expect(byTarget("keyring")).toHaveLength(3);
-    expect(byTarget("opener")).toHaveLength(1);
-    expect(rows).toHaveLength(26);
+  test("every row names one of the targets the wrappers know, under a name of its own", () => {
+    const targets: Target[] = ["service", "window", "keyring", "opener"];
+    expect(rows.filter((row) => !targets.includes(row.target)).map((row) => row.name)).toEqual([]);
+    expect(new Set(rows.map((row) => row.name)).size).toBe(rows.length);
   });
 
   test("every host wrapper is called here, and together they send each host command once", async () => {

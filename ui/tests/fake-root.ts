@@ -2,7 +2,7 @@
 // driving the workspace operations without React.
 import { vi } from "vitest";
 
-import type { Commands } from "../ipc/commands";
+import { commands, type Commands } from "../ipc/commands";
 import { initialRootState, type RootPort, type RootState } from "../model/root-state";
 import type { Screen } from "../model/screens";
 
@@ -29,12 +29,8 @@ type Answer = unknown | Error;
 // Every command rejects with "unexpected <name>" unless the test gives it an answer; an
 // Error answer rejects with its message as a plain text, as the page channel does.
 export function fakeCommands(answers: Partial<Record<keyof Commands, Answer | (() => Promise<unknown>)>>) {
-  const names = [
-    "loginInit", "getMethods", "selectMethod", "tryAuthorize", "setRemember", "userExit", "authorize",
-    "getProfilesByUuid", "getCurrentUserProfiles", "fetchServers", "getServerByUuid", "getServerSettings",
-    "saveServerSettings", "launchMinecraft", "getLaunchState", "getRuntimeSettings", "saveRuntimeSettings",
-    "terminateLaunch",
-  ] as const;
+  // One fake per wrapper of the real client, so a new wrapper has its fake at once.
+  const names = Object.keys(commands) as (keyof Commands)[];
   const api = {} as Record<string, ReturnType<typeof vi.fn>>;
   for (const name of names) {
     api[name] = vi.fn(async () => {

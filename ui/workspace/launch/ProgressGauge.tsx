@@ -1,11 +1,11 @@
 // The circular progress gauge: a value arc from twelve o'clock, the track behind it,
 // and the rounded value in the centre.
 import { useReducedMotion } from "motion/react";
-import { useLayoutEffect, useRef, type CSSProperties } from "react";
+import { memo, useCallback, useLayoutEffect, useRef, type CSSProperties, type Ref } from "react";
 
 import { drawingPath } from "../../ipc/drawing-path";
 import { ArcStepper } from "./arc-steps";
-import { GAUGE_RADIUS, GAUGE_STROKE, gaugeGeometry, gaugeStyleVariables, percentPerPixel, type GaugeArc } from "./gauge";
+import { GAUGE_RADIUS, GAUGE_STROKE, gaugeGeometry, gaugeStyleVariables, percentPerPixel, trackPercent, type GaugeArc } from "./gauge";
 
 export type ProgressGaugeProps = { value: number; valueColor: string; trackColor: string };
 
@@ -19,17 +19,35 @@ function measuredPercentPerPixel(circle: SVGCircleElement): number {
   return percentPerPixel(circle.ownerSVGElement?.getBoundingClientRect().width ?? 0, window.devicePixelRatio);
 }
 
-function useSteppedLength(strokePercent: number, stepped: boolean) {
-  const circle = useRef<SVGCircleElement>(null);
+// Both arcs move on one stepper: each frame it draws sets the value arc and the track
+// beside it together, so a step is one rendering update, not one per arc. The track is
+// whatever the value leaves of the circle; a track that appears (the value back under 90)
+// starts beside the value drawn last.
+function useSteppedArcs(valuePercent: number, stepped: boolean) {
+  const value = useRef<SVGCircleElement>(null);
+  const track = useRef<SVGCircleElement | null>(null);
+  const drawn = useRef<number | null>(null);
   const stepper = useRef<ArcStepper | null>(null);
-  const latest = useRef(strokePercent);
-  latest.current = strokePercent;
+  const latest = useRef(valuePercent);
+  latest.current = valuePercent;
   const reduced = useReducedMotion() ?? false;
+  const drawTrack = (length: number) => track.current?.style.setProperty("--stroke-percent", String(trackPercent(length)));
+  const trackRef = useCallback(
+    (element: SVGCircleElement | null) => {
+      track.current = element;
+      if (element && stepped && drawn.current !== null) drawTrack(drawn.current);
+    },
+    [stepped],
+  );
   useLayoutEffect(() => {
-    const element = circle.current;
+    const element = value.current;
     if (!stepped || !element) return;
     const own = new ArcStepper(
-      (length) => element.style.setProperty("--stroke-percent", String(length)),
+      (length) => {
+        drawn.current = length;
+        element.style.setProperty("--stroke-percent", String(length));
+        drawTrack(length);
+      },
       () => ({ durationMs: reduced ? 0 : MOVE_MS, percentPerPixel: measuredPercentPerPixel(element) }),
     );
     own.moveTo(latest.current);
@@ -40,13 +58,14 @@ function useSteppedLength(strokePercent: number, stepped: boolean) {
     };
   }, [stepped, reduced]);
   useLayoutEffect(() => {
-    stepper.current?.moveTo(strokePercent);
-  }, [strokePercent]);
-  return circle;
+    stepper.current?.moveTo(valuePercent);
+  }, [valuePercent]);
+  return { value, track: trackRef };
 }
 
-function Arc({ arc, color, kind, stepped }: { arc: GaugeArc; color: string; kind: "value" | "track"; stepped: boolean }) {
-  const circle = useSteppedLength(arc.strokePercent, stepped);
+type ArcProps = { arc: GaugeArc; color: string; kind: "value" | "track"; stepped: boolean; circle: Ref<SVGCircleElement> };
+
+function Arc({ arc, color, kind, stepped, circle }: ArcProps) {
   const style = stepped ? { stroke: color } : { "--stroke-percent": arc.strokePercent, stroke: color };
   return (
     <circle
@@ -62,8 +81,15 @@ function Arc({ arc, color, kind, stepped }: { arc: GaugeArc; color: string; kind
   );
 }
 
-export function ProgressGauge({ value, valueColor, trackColor, stepped = STEPPED }: ProgressGaugeProps & { stepped?: boolean }) {
+// A poll that changes neither the value nor the colours leaves the gauge as it is.
+export const ProgressGauge = memo(function ProgressGauge({
+  value,
+  valueColor,
+  trackColor,
+  stepped = STEPPED,
+}: ProgressGaugeProps & { stepped?: boolean }) {
   const { shown, value: valueArc, track } = gaugeGeometry(value);
+  const circles = useSteppedArcs(valueArc.strokePercent, stepped);
   return (
     <div
       className="progress-gauge"
@@ -75,12 +101,12 @@ export function ProgressGauge({ value, valueColor, trackColor, stepped = STEPPED
       style={gaugeStyleVariables() as CSSProperties}
     >
       <svg viewBox="0 0 100 100" className="progress-gauge__svg" aria-hidden="true">
-        {track ? <Arc arc={track} color={trackColor} kind="track" stepped={stepped} /> : null}
-        <Arc arc={valueArc} color={valueColor} kind="value" stepped={stepped} />
+        {track ? <Arc arc={track} color={trackColor} kind="track" stepped={stepped} circle={circles.track} /> : null}
+        <Arc arc={valueArc} color={valueColor} kind="value" stepped={stepped} circle={circles.value} />
       </svg>
       <span className="progress-gauge__number">
         {shown}
       </span>
     </div>
   );
-}
+});

@@ -160,4 +160,31 @@ describe("ProgressGauge on the CPU drawing path", () => {
     act(() => void vi.advanceTimersByTime(1000));
     expect(lengths(container)).toEqual([[stepped.replace("%s", "value"), "95"]]);
   });
+
+  // Each timer that draws is a rendering update of its own: two arcs on two timers drew
+  // up to twice the frames of one.
+  test("both arcs move on one timer, the track always what the value leaves", () => {
+    const gauge = (value: number) => <ProgressGauge value={value} valueColor="cyan" trackColor="grey" stepped />;
+    const { container, rerender } = render(gauge(40));
+    rerender(gauge(45));
+    const steps: number[][] = [];
+    while (vi.getTimerCount() > 0) {
+      expect(vi.getTimerCount()).toBe(1);
+      act(() => void vi.advanceTimersToNextTimer());
+      steps.push(lengths(container).map(([, length]) => Number(length)));
+    }
+    expect(steps.length).toBeGreaterThan(2);
+    for (const [track, value] of steps) expect(track + value).toBeCloseTo(90, 9);
+    expect(steps.at(-1)).toEqual([45, 45]);
+  });
+
+  test("a track that comes back under 90 starts beside the value drawn, never past it", () => {
+    const gauge = (value: number) => <ProgressGauge value={value} valueColor="cyan" trackColor="grey" stepped />;
+    const { container, rerender } = render(gauge(95));
+    rerender(gauge(50));
+    const [, startTrack] = lengths(container)[0];
+    expect(Number(startTrack)).toBe(0);
+    act(() => void vi.advanceTimersByTime(1000));
+    expect(lengths(container).map(([, length]) => length)).toEqual(["40", "50"]);
+  });
 });

@@ -30,13 +30,17 @@ const arc = (strokePercent: number): GaugeArc => ({
   dash: `${strokePercent * PERCENT} ${CIRCUMFERENCE}`,
 });
 
+// The track's length beside a value arc of `valuePercent`: what is left of the circle
+// after the value and the two gaps, nothing once they meet.
+export const trackPercent = (valuePercent: number): number => Math.max(0, TRACK_LIMIT - valuePercent);
+
 export function gaugeGeometry(progress: number): GaugeGeometry {
   const clamped = Number.isFinite(progress) ? Math.min(100, Math.max(0, progress)) : 0;
   const shown = Math.floor(clamped + 0.5);
   return {
     shown,
     value: arc(shown),
-    track: shown <= TRACK_LIMIT ? arc(TRACK_LIMIT - shown) : null,
+    track: shown <= TRACK_LIMIT ? arc(trackPercent(shown)) : null,
   };
 }
 

@@ -3,9 +3,13 @@
 // preview takes the viewer the old card handed back, posed afresh.
 import { User } from "lucide-react";
 import { useReducedMotion } from "motion/react";
+import { useMemo, useRef, type RefObject } from "react";
 import type { SkinViewer } from "skinview3d";
 
+import { paintUnderScanlines, type Painter } from "../../components/backdrops";
 import { BlinkingCursor } from "../../components/BlinkingCursor";
+import { PaintedLayer } from "../../components/PaintedLayer";
+import { useScanlineHole, useScanlineHoleOf } from "../../components/scanline-hole";
 import { TypedText } from "../../components/TypedText";
 import type { ProfileEntry } from "../../model/records";
 import { SkinPreview } from "./SkinPreview";
@@ -17,9 +21,11 @@ export function PassportCard({ profile }: { profile: ProfileEntry }) {
   // Read when the viewer is posed; a card is rebuilt on every change of highlight.
   const reducedMotion = useReducedMotion() === true;
   const onViewerReady = (viewer: SkinViewer) => void poseViewer(viewer, reducedMotion);
+  const viewerBox = useRef<HTMLDivElement>(null);
   return (
     <div className="profile-passport__card">
-      <div className="profile-skinviewer">
+      <div className="profile-skinviewer" ref={viewerBox}>
+        {skin ? <ViewerGround box={viewerBox} /> : null}
         <span className="profile-skinviewer__label">SKINVIEWER</span>
         {skin ? (
           <SkinPreview skinUrl={skin} capeUrl={profileCape(profile)} width={84} height={152} onReady={onViewerReady} />
@@ -49,6 +55,22 @@ export function PassportCard({ profile }: { profile: ProfileEntry }) {
       </div>
     </div>
   );
+}
+
+// The preview's box under the window's scan lines, drawn once beneath the preview: the
+// preview draws every frame, and the scan-line layer goes round this box instead of being
+// redrawn over it on each of them.
+function ViewerGround({ box }: { box: RefObject<HTMLDivElement | null> }) {
+  useScanlineHoleOf(box);
+  const hole = useScanlineHole();
+  const paint = useMemo<Painter>(() => {
+    const element = box.current;
+    if (!hole || !element) return () => {};
+    // The canvas fills the box inside its border.
+    const inside = { x: hole.x + element.clientLeft, y: hole.y + element.clientTop, width: element.clientWidth, height: element.clientHeight };
+    return paintUnderScanlines(inside, hole.frameWidth, hole.frameHeight, () => getComputedStyle(element).backgroundColor);
+  }, [hole, box]);
+  return <PaintedLayer className="profile-skinviewer__ground" paint={paint} />;
 }
 
 type ProtocolTone = "info" | "success" | "warning";

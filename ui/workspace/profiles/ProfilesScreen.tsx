@@ -1,7 +1,9 @@
 // The citizen registry: the list of profiles beside the passport of the highlighted one.
 import { Check, Fingerprint, User } from "lucide-react";
 
+import { paintPassportGround } from "../../components/backdrops";
 import { FaceAvatar } from "../../components/FaceAvatar";
+import { PaintedLayer } from "../../components/PaintedLayer";
 import { PrimaryLaunchButton } from "../../components/PrimaryLaunchButton";
 import { joinClasses } from "../../components/join-classes";
 import type { ProfileEntry } from "../../model/records";
@@ -9,6 +11,10 @@ import { PassportCard, ProtocolCard } from "./PassportCard";
 import { profileSkin, shortId } from "./profile-entry";
 import { highlightedProfile } from "./profile-ops";
 import "./profiles.css";
+
+// The list column's width (`.profiles-scene`): its shadow falls on the passport.
+const LIST_WIDTH = 290;
+const PASSPORT_GROUND = paintPassportGround(LIST_WIDTH);
 
 export type ProfilesScreenProps = {
   profiles: ProfileEntry[];
@@ -45,6 +51,7 @@ export function ProfilesScreen({ profiles, selectedProfileId, onSelect, onContin
         )}
       </section>
       <section className="profile-passport">
+        <PaintedLayer className="profile-passport__ground" paint={PASSPORT_GROUND} />
         <div className="profile-passport__content">
           {highlighted ? (
             <>
