@@ -87,6 +87,11 @@ const { values: options } = parseArgs({
 if (!options.baseline) throw new Error("--baseline names the baseline window's program");
 const RUNS = Number(options.runs);
 const SPAN_MS = Number(options["span-ms"]);
+// The rows of about 1 % and their floors: a 10 s span counts their time in steps of 0.1 %
+// (10 ms ticks), a tenth of what they are, too coarse for a ratio; these spans are three
+// times as long.
+const LONG_SPAN_ROWS = new Set(["gate", "progressGame", "journalGame", "floorCaret", "floorBlink", "floorPoll"]);
+const spanOf = (name) => (LONG_SPAN_ROWS.has(name) ? 3 * SPAN_MS : SPAN_MS);
 // After a screen opens, and after the window is minimised: WebKit collects and releases
 // memory until some 16 s after either, work the player causes once and not at rest.
 const SETTLE_MS = Number(options["settle-ms"]);
@@ -217,7 +222,7 @@ async function windowHome(prefix) {
 // The baseline window at rest: started, left to settle, then measured. `page` null: its
 // own one-line page. `picture`: where to keep a picture of its viewer's walk. `focus`: the
 // window is given the keyboard focus first.
-async function baselineAtRest(page, { env = {}, picture = null, focus = false, settleMs = SETTLE_MS } = {}) {
+async function baselineAtRest(page, { env = {}, picture = null, focus = false, settleMs = SETTLE_MS, spanMs = SPAN_MS } = {}) {
   const place = await windowHome("cpu-at-rest-baseline");
   const { home } = place;
   /** @type {Record<string, string>} */
@@ -247,7 +252,7 @@ async function baselineAtRest(page, { env = {}, picture = null, focus = false, s
       xdotool("windowfocus", "--sync", window);
     }
     await sleep(settleMs);
-    const figure = await quietSpan(child.pid);
+    const figure = await quietSpan(child.pid, spanMs);
     if (picture && picturing()) await baselineStrip(child.pid, picture);
     return figure;
   } finally {
@@ -259,9 +264,9 @@ async function baselineAtRest(page, { env = {}, picture = null, focus = false, s
   }
 }
 
-async function quietSpan(pid) {
+async function quietSpan(pid, spanMs = SPAN_MS) {
   const span = startCpuSpan(pid);
-  await sleep(SPAN_MS);
+  await sleep(spanMs);
   const { percent, processes } = span.finish();
   return {
     percent: round(percent),
@@ -420,7 +425,7 @@ async function launcherRun(runIndex) {
         return;
       }
       await sleep(settleMs);
-      const figure = await quietSpan(pid);
+      const figure = await quietSpan(pid, spanOf(name));
       results.record(runIndex, name, figure);
       console.log(`run ${runIndex + 1}: ${name} ${figure.percent} %`);
       // The screen as it stood while measured.
@@ -572,6 +577,8 @@ const LEVERS = [
 
 const results = new RestResults(options.out, {
   spanMs: SPAN_MS,
+  longSpanMs: 3 * SPAN_MS,
+  longSpanRows: [...LONG_SPAN_ROWS],
   settleMs: SETTLE_MS,
   movingSettleMs: MOVING_SETTLE_MS,
   desktop,
@@ -595,7 +602,7 @@ for (let run = 0; run < RUNS; run += 1) {
     const bare = async (name, page, settings = {}) => {
       if (options.bare && !options.bare.split(",").includes(name.replace(/^lever:.*/, "bareViewer"))) return;
       try {
-        const figure = await baselineAtRest(page, settings);
+        const figure = await baselineAtRest(page, { spanMs: spanOf(name), ...settings });
         results.record(run, name, figure);
         console.log(`run ${run + 1}: ${name} ${figure.percent} %`);
       } catch (error) {
@@ -639,7 +646,7 @@ results.write();
 
 const desktopLine = `${desktop.windowManager ?? "no window manager"}, ${desktop.compositor ?? "no compositor"}`;
 console.log(
-  `\nCPU at rest, % of one core (process tree, ${SPAN_MS / 1000} s spans, ${RUNS} runs, ${desktopLine}): ` +
+  `\nCPU at rest, % of one core (process tree, ${SPAN_MS / 1000} s spans, ${(3 * SPAN_MS) / 1000} s for ${[...LONG_SPAN_ROWS].join(", ")}; ${RUNS} runs, ${desktopLine}): ` +
     `each screen's share, its floor in the same run and the ratio (or the points above the bare web view)`,
 );
 for (const row of results.json().table) console.log(`  ${restLine(row)}`);

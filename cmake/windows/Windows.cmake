@@ -37,3 +37,5 @@ add_executable(embed_assets IMPORTED GLOBAL)
 set_target_properties(embed_assets PROPERTIES
   IMPORTED_LOCATION "${TARNWICK_LINUX_TOOLS_DIR}/tools/embed_assets/embed_assets")
 add_dependencies(embed_assets linux_tools)
+# The development service, a Linux program, for the tests that drive the Windows launcher.
+set(TARNWICK_LINUX_DEVSERVICE "${TARNWICK_LINUX_TOOLS_DIR}/devservice/tarnwick-devservice")
