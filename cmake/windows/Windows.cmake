@@ -31,7 +31,8 @@ ExternalProject_Add(linux_tools
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
   BUILD_BYPRODUCTS "${TARNWICK_LINUX_TOOLS_DIR}/tools/embed_assets/embed_assets"
-                   "${TARNWICK_LINUX_TOOLS_DIR}/tests/integration/bridge_test")
+                   "${TARNWICK_LINUX_TOOLS_DIR}/tests/integration/bridge_test"
+                   "${TARNWICK_LINUX_TOOLS_DIR}/devservice/tarnwick-devservice")
 add_executable(embed_assets IMPORTED GLOBAL)
 set_target_properties(embed_assets PROPERTIES
   IMPORTED_LOCATION "${TARNWICK_LINUX_TOOLS_DIR}/tools/embed_assets/embed_assets")
