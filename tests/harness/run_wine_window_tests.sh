@@ -1,14 +1,16 @@
 #!/bin/sh
 # Runs one test file of the Windows window under Wine: a Wine prefix of its own (made here,
-# removed afterwards), a private Xvfb screen of 1280 x 800 and a window manager (mutter, in
-# its X11 mode: minimising, the close from the window manager, moves). A prefix of its own,
-# because the session's one-launcher rule and the window class hold per Wine server: a
-# launcher of another test file must not be this file's "first launcher".
+# in the run's temporary root, removed with it), a private Xvfb screen of 1280 x 800 and a
+# window manager (mutter, in its X11 mode: minimising, the close from the window manager,
+# moves). A prefix of its own, because the session's one-launcher rule and the window class
+# hold per Wine server: a launcher of another test file must not be this file's "first
+# launcher".
 #   run_wine_window_tests.sh <test file.mjs>
 set -eu
 test_file=$1
-work=$(mktemp -d)
-export WINEPREFIX="$work/prefix"
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/temp_root.sh"
+export WINEPREFIX="$temp_root/prefix"
 export WINEARCH=win64
 export WINEDEBUG=-all
 # No Mono or Gecko installers; no debugger, so a crash ends with a failing status.
@@ -34,5 +36,4 @@ xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" sh -c '
   kill $manager 2>/dev/null || true
   exit $status
 ' "$test_file" || status=$?
-rm -rf "$work"
 exit $status
