@@ -19,7 +19,8 @@ if(NOT EXISTS ${TARNWICK_WEBVIEW2_INCLUDE_DIR}/WebView2.h OR NOT EXISTS ${TARNWI
     # A copy of the project in the build tree, so that restore's obj/ stays out of the sources.
     configure_file(${CMAKE_CURRENT_LIST_DIR}/webview2-sdk.csproj ${sdk_root}/project/webview2-sdk.csproj COPYONLY)
     execute_process(
-      COMMAND ${DOTNET_EXECUTABLE} restore ${sdk_root}/project/webview2-sdk.csproj
+      COMMAND ${CMAKE_COMMAND} -E env DOTNET_CLI_TELEMETRY_OPTOUT=1 DOTNET_NOLOGO=1
+              ${DOTNET_EXECUTABLE} restore ${sdk_root}/project/webview2-sdk.csproj
               --packages ${sdk_root}/packages --nologo
       RESULT_VARIABLE restored
       OUTPUT_VARIABLE restore_output
@@ -27,6 +28,9 @@ if(NOT EXISTS ${TARNWICK_WEBVIEW2_INCLUDE_DIR}/WebView2.h OR NOT EXISTS ${TARNWI
       TIMEOUT 300)
     if(NOT restored EQUAL 0)
       string(REGEX MATCH "error [^\n]*" first_error "${restore_output}")
+      if(first_error STREQUAL "")
+        set(first_error "exit status ${restored}")  # the client did not run
+      endif()
       set(why "dotnet restore failed: ${first_error}")
       file(WRITE ${sdk_root}/restore.log "${restore_output}")
     endif()
