@@ -3,54 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "source_tree.h"
+
 namespace {
 
-const std::filesystem::path kRoot(TARNWICK_SOURCE_DIR);
+using tarnwick::testing::first_cell_code_spans;
+using tarnwick::testing::read_source_file;
+using tarnwick::testing::section;
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The text of `document` from the line `heading` to the next heading of its level or above.
-std::string section(const std::string& document, const std::string& heading) {
-  const auto begin = document.find("\n" + heading + "\n");
-  if (begin == std::string::npos) return "";
-  const std::string level = heading.substr(0, heading.find(' '));
-  std::size_t end = begin + 1;
-  for (;;) {
-    end = document.find("\n#", end + 1);
-    if (end == std::string::npos) break;
-    const std::string marks = document.substr(end + 1, document.find(' ', end + 1) - end - 1);
-    if (marks.size() <= level.size()) break;
-  }
-  return document.substr(begin, end == std::string::npos ? end : end - begin);
-}
+const std::filesystem::path kRoot = tarnwick::testing::source_root();
 
 // The code spans in the first cells of a text's table rows: "| `a.ts`, `b.*` | …" gives
 // a.ts and b.*.
 std::set<std::string> first_cell_names(const std::string& text) {
-  std::set<std::string> names;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.starts_with("| ")) continue;
-    const std::string cell = line.substr(2, line.find(" |", 1) - 2);
-    for (std::size_t open = cell.find('`'); open != std::string::npos;) {
-      const std::size_t close = cell.find('`', open + 1);
-      if (close == std::string::npos) break;
-      names.insert(cell.substr(open + 1, close - open - 1));
-      open = cell.find('`', close + 1);
-    }
-  }
-  return names;
+  const std::vector<std::string> spans = first_cell_code_spans(text);
+  return {spans.begin(), spans.end()};
 }
 
 // Whether `names` holds `file`: by its name, its name and a slash for a folder, or its stem
@@ -76,9 +47,36 @@ bool ends_with(const std::filesystem::directory_entry& entry, std::string_view t
   return entry.path().filename().string().ends_with(tail);
 }
 
+// The sections the tests above read: a heading's text runs to the next heading of its level
+// or above, and a shell comment in a code block is no heading.
+TEST(DocumentSection, EndsAtAHeadingOfItsLevelOrAbove) {
+  const std::string document =
+      "# Title\n"
+      "## First\n"
+      "a\n"
+      "```sh\n"
+      "# a comment\n"
+      "```\n"
+      "### Inner\n"
+      "b\n"
+      "## Second\n"
+      "c\n";
+  const struct {
+    const char* heading;
+    const char* text;
+  } cases[] = {
+      {"## First", "## First\na\n```sh\n# a comment\n```\n### Inner\nb\n"},
+      {"### Inner", "### Inner\nb\n"},
+      {"## Second", "## Second\nc\n"},
+      {"# a comment", ""},
+      {"## Third", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(section(document, c.heading), c.text) << c.heading;
+}
+
 TEST(TestsReadme, NamesEveryHelperOfThePageTests) {
   const std::set<std::string> names = first_cell_names(
-      section(read_file(kRoot / "tests/README.md"), "## The page's suites (`ui/`)"));
+      section(read_source_file("tests/README.md"), "## The page's suites (`ui/`)"));
   ASSERT_FALSE(names.empty()) << "tests/README.md has no table under \"The page's suites (`ui/`)\"";
   // Everything there but the tests themselves.
   const auto missing = missing_from(names, "ui/tests", [](const auto& entry) {
@@ -89,8 +87,8 @@ TEST(TestsReadme, NamesEveryHelperOfThePageTests) {
 }
 
 TEST(TestsReadme, NamesEveryFileOfTheHarness) {
-  const std::set<std::string> names = first_cell_names(
-      section(read_file(kRoot / "tests/README.md"), "## The harness (`harness/`)"));
+  const std::set<std::string> names =
+      first_cell_names(section(read_source_file("tests/README.md"), "## The harness (`harness/`)"));
   ASSERT_FALSE(names.empty()) << "tests/README.md has no table under \"The harness (`harness/`)\"";
   const auto missing = missing_from(names, "tests/harness", [](const auto& entry) {
     return entry.path().filename() != "CMakeLists.txt";
@@ -101,7 +99,7 @@ TEST(TestsReadme, NamesEveryFileOfTheHarness) {
 
 TEST(Reliability, DescribesEveryFuzzTarget) {
   const std::set<std::string> names = first_cell_names(
-      section(read_file(kRoot / "docs/RELIABILITY.md"), "## Garbage from the page"));
+      section(read_source_file("docs/RELIABILITY.md"), "## Garbage from the page"));
   ASSERT_FALSE(names.empty()) << "docs/RELIABILITY.md has no table under \"Garbage from the page\"";
   std::vector<std::string> missing;
   for (const auto& entry : std::filesystem::directory_iterator(kRoot / "tests/fuzz")) {

@@ -103,7 +103,7 @@ describe("the page painted on the CPU", () => {
       login_get_runtime_settings: ok({ debugEnabled: false, closeAfterLaunch: false }),
       login_launch_minecraft: ok({ accepted: true }),
       // 40 % for a few polls, then 41 % from then on.
-      login_get_launch_state: [state(40), state(40), state(40), state(40), state(41)],
+      login_get_launch_state: [...Array.from({ length: 8 }, () => state(40)), state(41)],
     });
     try {
       await page.getByRole("button", { name: "Продолжить. Войти в сектор" }).click();
