@@ -97,7 +97,7 @@ struct Standin {
   StandinBrowserIgnoresClose browser_ignores_close;
   StandinEndBrowser end_browser;
   StandinBrowserProcess browser_process;
-  int (*raising)();
+  StandinRaising raising;
 };
 
 template <typename F>
@@ -173,7 +173,7 @@ class WebViewHost : public testing::Test {
         control<StandinBrowserIgnoresClose>(module, "standin_browser_ignores_close"),
         control<StandinEndBrowser>(module, "standin_end_browser"),
         control<StandinBrowserProcess>(module, "standin_browser_process"),
-        control<int (*)()>(module, "standin_raising"),
+        control<StandinRaising>(module, "standin_raising"),
     };
     const std::string page(app_config::kStartPage);
     ASSERT_TRUE(pump_until([&] { return has_line("request " + page + " 200"); })) << standin_.log();

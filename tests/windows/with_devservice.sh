@@ -9,6 +9,8 @@ world=$2
 shift 2
 state=$(mktemp -d)
 log="$state/service.log"
+# Made here: the service's shell opens it only once it runs, maybe after the first look.
+: >"$log"
 "$service" --port 0 --world "$world" --state-dir "$state" 2>"$log" &
 pid=$!
 cleanup() {

@@ -37,6 +37,8 @@ using StandinProcessFailed = void (*)(int kind);
 using StandinBrowserIgnoresClose = void (*)(int ignores);
 // Ends the browser process now.
 using StandinEndBrowser = void (*)();
+// 1 while the stand-in is raising one of its events (the host's handler runs), else 0.
+using StandinRaising = int (*)();
 // The browser process's id, 0 before the environment exists.
 using StandinBrowserProcess = DWORD (*)();
 }

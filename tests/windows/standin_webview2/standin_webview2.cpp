@@ -14,6 +14,7 @@
 // Log lines (standin_log), in order:
 //   environment <profile folder>          the environment was asked for
 //   controller windowed|composition       a controller was asked for
+//   filter <pattern>                      AddWebResourceRequestedFilter
 //   script added | script ready           AddScriptToExecuteOnDocumentCreated, its completion
 //   navigate <uri> [before the script]    Navigate, and whether a script was still pending
 //   navigation <uri> allowed|cancelled    NavigationStarting (top) as the host decided
