@@ -19,7 +19,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR "${TARNWICK_WINE_RUN}")
 # the build tree's linux-tools/ and rebuilt as their sources change.
 include(ExternalProject)
 set(TARNWICK_LINUX_TOOLS_DIR "${CMAKE_BINARY_DIR}/linux-tools")
-set(linux_tools embed_assets bridge_test)
+set(linux_tools embed_assets bridge_test tarnwick-devservice)
 ExternalProject_Add(linux_tools
   SOURCE_DIR "${PROJECT_SOURCE_DIR}"
   BINARY_DIR "${TARNWICK_LINUX_TOOLS_DIR}"
@@ -31,8 +31,11 @@ ExternalProject_Add(linux_tools
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
   BUILD_BYPRODUCTS "${TARNWICK_LINUX_TOOLS_DIR}/tools/embed_assets/embed_assets"
-                   "${TARNWICK_LINUX_TOOLS_DIR}/tests/integration/bridge_test")
+                   "${TARNWICK_LINUX_TOOLS_DIR}/tests/integration/bridge_test"
+                   "${TARNWICK_LINUX_TOOLS_DIR}/devservice/tarnwick-devservice")
 add_executable(embed_assets IMPORTED GLOBAL)
 set_target_properties(embed_assets PROPERTIES
   IMPORTED_LOCATION "${TARNWICK_LINUX_TOOLS_DIR}/tools/embed_assets/embed_assets")
 add_dependencies(embed_assets linux_tools)
+# The development service, a Linux program, for the tests that drive the Windows launcher.
+set(TARNWICK_LINUX_DEVSERVICE "${TARNWICK_LINUX_TOOLS_DIR}/devservice/tarnwick-devservice")

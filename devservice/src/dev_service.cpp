@@ -60,6 +60,8 @@ std::string profile_display_name(const json& profile) {
 
 // Start of the request being handled on this worker thread, for the duration in the log.
 thread_local std::optional<std::chrono::steady_clock::time_point> request_started;
+// Whether this thread's current request has its line in the request log already.
+thread_local bool request_logged = false;
 
 }  // namespace
 
@@ -127,9 +129,26 @@ void DevService::wait_until_running() const {
   while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+void DevService::log_request(const httplib::Request& req, int status) {
+  request_logged = true;
+  if (!request_log_) return;
+  double ms = 0;
+  if (request_started) {
+    ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                   *request_started)
+             .count();
+    request_started.reset();
+  }
+  char duration[32];
+  std::snprintf(duration, sizeof duration, "%.1f ms", ms);
+  std::lock_guard lock(log_mutex_);
+  *request_log_ << req.method << ' ' << req.path << ' ' << status << ' ' << duration << std::endl;
+}
+
 void DevService::install_logging() {
   server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     request_started = std::chrono::steady_clock::now();
+    request_logged = false;
     // A POST with neither Content-Length nor chunked encoding carries no body, but httplib
     // would wait for one until its read time-out; answer such calls at once instead.
     if (req.method == "POST" && !req.has_header("Content-Length") &&
@@ -144,21 +163,13 @@ void DevService::install_logging() {
     }
     return httplib::Server::HandlerResponse::Unhandled;
   });
-  // One line per request; never bodies (they may hold passwords).
+  // One line per request; never bodies (they may hold passwords). A routed request is
+  // logged by its handler before its answer is sent (log_request), so a client that waits
+  // for one answer before its next call sees the two lines in that order; httplib's own
+  // logger runs only after the answer is out, and would let the next call's line come first.
   server_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-    if (!request_log_) return;
-    double ms = 0;
-    if (request_started) {
-      ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                     *request_started)
-               .count();
-      request_started.reset();
-    }
-    char duration[32];
-    std::snprintf(duration, sizeof duration, "%.1f ms", ms);
-    std::lock_guard lock(log_mutex_);
-    *request_log_ << req.method << ' ' << req.path << ' ' << res.status << ' ' << duration
-                  << std::endl;
+    if (request_logged) return;
+    log_request(req, res.status);
   });
   server_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (res.body.empty()) {
@@ -172,8 +183,11 @@ void DevService::route(const char* method, const std::string& pattern, Handler h
   auto wrapped = [this, handler = std::move(handler)](const httplib::Request& req,
                                                       httplib::Response& res) {
     journal_.record(req.method, req.path, req.body);
-    std::lock_guard lock(mutex_);
-    handler(req, res);
+    {
+      std::lock_guard lock(mutex_);
+      handler(req, res);
+    }
+    log_request(req, res.status == -1 ? 200 : res.status);
   };
   const std::string full = "/api" + pattern;
   if (std::string(method) == "GET") server_.Get(full, wrapped);

@@ -67,6 +67,8 @@ class DevService {
   void route(const char* method, const std::string& pattern, Handler handler);
   void install_routes();
   void install_logging();
+  // Writes the request's line to the request log (when there is one), once per request.
+  void log_request(const httplib::Request& req, int status);
 
   // Handlers; each runs under mutex_.
   void auth_methods(const httplib::Request&, httplib::Response&);

@@ -7,12 +7,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <sstream>
+#include <streambuf>
+#include <string>
 #include <thread>
 
 #include "clock.h"
@@ -458,9 +463,67 @@ TEST_F(ServiceTest, PasswordsReachNeitherLogNorStateNorJournal) {
   const json cleared = body_of(get("/_dev/requests"));
   EXPECT_TRUE(cleared.empty()) << cleared;
 
-  stop();  // a request's log line is written after its answer; stopping waits for all
+  stop();
   EXPECT_NE(request_log_.str().find("POST /api/auth/authorize 200"), std::string::npos);
   EXPECT_EQ(request_log_.str().find("north-star"), std::string::npos);
+}
+
+// A request log that takes its time over every piece it is given, as a log on a busy
+// terminal or disk does, and can be read from another thread.
+class SlowLog : public std::streambuf {
+ public:
+  std::string text() {
+    std::lock_guard lock(mutex_);
+    return text_;
+  }
+
+ protected:
+  std::streamsize xsputn(const char* piece, std::streamsize size) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::lock_guard lock(mutex_);
+    text_.append(piece, static_cast<std::size_t>(size));
+    return size;
+  }
+  int overflow(int character) override {
+    if (character == traits_type::eof()) return traits_type::not_eof(character);
+    const char piece = traits_type::to_char_type(character);
+    xsputn(&piece, 1);
+    return character;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::string text_;
+};
+
+// The launcher sends its next call only once the last one is answered (the close sends
+// shutdown after user-exit's answer), and the tests read the log in that order: so a
+// call's line is in the log before its answer leaves, however slow the log is.
+TEST(RequestLog, HoldsACallsLineBeforeItsAnswerArrives) {
+  auto world =
+      load_world(std::filesystem::path(TARNWICK_DEVSERVICE_SOURCE_DATA_DIR) / "world.json");
+  ASSERT_TRUE(world.has_value()) << world.error();
+  const auto state_dir = fresh_dir();
+  ManualClock clock;
+  SlowLog log;
+  std::ostream log_stream(&log);
+  DevService service(std::move(world.value()), StateFiles(state_dir), clock, &log_stream);
+  const auto port = service.bind("127.0.0.1", 0);
+  ASSERT_TRUE(port.has_value()) << port.error();
+  std::thread runner([&] { service.run(); });
+  service.wait_until_running();
+  {
+    httplib::Client client("127.0.0.1", port.value());
+    for (const char* path : {"/api/auth/user-exit", "/api/runtime/settings"}) {
+      const auto answer = client.Post(path, "{}", "application/json");
+      ASSERT_TRUE(answer);
+      EXPECT_NE(log.text().find(std::string("POST ") + path + " 200"), std::string::npos)
+          << log.text();
+    }
+  }
+  service.stop();
+  runner.join();
+  std::filesystem::remove_all(state_dir);
 }
 
 TEST_F(ServiceTest, SessionSurvivesARestartUntilUserExit) {

@@ -13,20 +13,9 @@ namespace tarnwick {
 class ExitGuard;
 class LoginApiState;
 
-// Called with the description when the window or its web view cannot be set up; must not
-// return.
-using SetupFailure = void (*)(const std::string& description);
-
 // Connects to the display without reading any command-line option. Returns the failure
 // description, or nothing.
 std::optional<std::string> init_gtk();
-
-// How the application ended: the exit status, or the message of a fatal stop that the
-// caller prints before ending the process abnormally.
-struct Ending {
-  int status = 0;
-  std::optional<std::string> fatal_message;
-};
 
 // Registers the application (one per user session) and runs its event loop; as soon as it
 // is ready the main window is created and shown. A second launcher asks the first to show

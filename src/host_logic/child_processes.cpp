@@ -24,6 +24,19 @@ std::string read_text(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
 }
 
+// The entries of `folder`, as far as they can be read. It runs on the way out, where /proc
+// changes under it as processes end: a failed read ends the list instead of throwing, as a
+// range-for over directory_iterator would.
+std::vector<std::filesystem::path> entries_of(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> entries;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    entries.push_back(it->path());
+  }
+  return entries;
+}
+
 }  // namespace
 
 std::vector<int> parse_process_ids(std::string_view text) {
@@ -82,14 +95,14 @@ std::vector<int> running_web_engine_children(const std::filesystem::path& proc) 
   // keeps such files at all.
   if (std::filesystem::exists(tasks / std::to_string(self) / "children", error)) {
     // WebKit may start its helpers from any of this process's threads.
-    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-      for (int id : parse_process_ids(read_text(task.path() / "children"))) {
+    for (const std::filesystem::path& task : entries_of(tasks)) {
+      for (int id : parse_process_ids(read_text(task / "children"))) {
         candidates.push_back(id);
       }
     }
   } else {
-    for (const auto& entry : std::filesystem::directory_iterator(proc, error)) {
-      if (const auto id = process_id(entry.path().filename().native())) candidates.push_back(*id);
+    for (const std::filesystem::path& entry : entries_of(proc)) {
+      if (const auto id = process_id(entry.filename().native())) candidates.push_back(*id);
     }
   }
   std::vector<int> running;

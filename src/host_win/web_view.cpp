@@ -259,7 +259,6 @@ class WebView2Host {
     controller_->put_IsVisible(TRUE);
     apply_settings();
     subscribe();
-    ComPtr<ICoreWebView2Controller> keep = controller_;
     auto added = callback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
         IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
         [this](HRESULT result, LPCWSTR) {

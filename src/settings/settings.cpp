@@ -71,10 +71,4 @@ Settings read_settings(const EnvLookup& lookup) {
   return settings;
 }
 
-std::optional<std::string> process_env(std::string_view name) {
-  const char* value = std::getenv(std::string(name).c_str());
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
-
 }  // namespace tarnwick

@@ -29,7 +29,7 @@ using EnvLookup = std::function<std::optional<std::string>(std::string_view name
 // The base address is taken unchanged (no trimming, empty stays empty).
 Settings read_settings(const EnvLookup& lookup);
 
-// The process environment as an EnvLookup.
+// The process environment as an EnvLookup (on Windows read through the wide API, in UTF-8).
 std::optional<std::string> process_env(std::string_view name);
 
 // An unsigned 64-bit decimal: at most one leading '+', then one or more digits, nothing

@@ -1,11 +1,14 @@
 // A player's whole journey in the real launcher window under Xvfb, against a freshly
 // started development service: cold start, a refused and an accepted sign-in, the
-// registry, the sector list and cockpit, the control panel and the modules, a launch with
-// progress and journal, a broken sector, the profile menu and sign-out, closing the window,
-// the automatic sign-in of the next start, and an account with HD skins. Every screen is
-// photographed and audited for accessibility; the service's request journal shows what the
-// launcher asked for; faces and skin previews are read from the screen.
+// registry (whose preview stands still while the window has no focus), the sector list
+// and cockpit, the control panel and the modules, a launch with progress and journal, a
+// broken sector, the profile menu and sign-out, closing the window, the automatic sign-in
+// of the next start, and an account with HD skins. Every screen is photographed and
+// checked against the content policy, those of the first account also audited for
+// accessibility; the service's request journal shows what the launcher asked for; faces
+// and skin previews are read from the screen.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
 import { after, describe } from "node:test";
@@ -94,6 +97,28 @@ const POLICY_VIOLATIONS = `
 
 // One ordered scenario: a failed step skips the rest.
 const step = orderedSteps();
+
+const xdotool = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8", timeout: 10000 }).trim();
+
+// Takes the keyboard focus from every program's window, as a click on the desktop would:
+// the screen's root window takes it. With no window manager, the root holding the focus
+// hands the keyboard to the window under the pointer, so the pointer leaves first. Returns
+// a function that gives `window` the focus and the pointer back.
+function focusDesktop(window) {
+  const pointer = /x:(\d+) y:(\d+)/.exec(xdotool("getmouselocation"));
+  const root = /Window id: (0x[0-9a-f]+)/.exec(execFileSync("xwininfo", ["-root"], { encoding: "utf8", timeout: 10000 }))[1];
+  xdotool("mousemove", 0, 0);
+  xdotool("windowfocus", "--sync", root);
+  return () => {
+    xdotool("mousemove", pointer[1], pointer[2]);
+    xdotool("windowfocus", "--sync", window);
+  };
+}
+
+// The X window of the launcher `pid`.
+function launcherWindow(pid) {
+  return xdotool("search", "--all", "--onlyvisible", "--pid", pid, "--name", "^Тарнвик$").split("\n")[0];
+}
 
 const endpoint = (entry) => `${entry.method} ${entry.path}`;
 
@@ -213,6 +238,35 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
     );
   }
 
+  // While the window has no focus the preview stands still (nobody watches it), and once
+  // the window has the focus back it walks on.
+  async function assertPreviewPausesWithoutFocus() {
+    const preview = "[data-testid=skin-preview]";
+    const giveBack = focusDesktop(launcherWindow(session.pid()));
+    let still;
+    try {
+      await player.waitFor(() => player.script("return !document.hasFocus()"), "the page to lose the focus");
+      // A frame the loop drew before the page heard of the blur may still reach the screen.
+      still = await player.screenPixels(preview);
+      await player.waitFor(async () => {
+        await sleep(300);
+        const now = await player.screenPixels(preview);
+        const same = now.rgb.equals(still.rgb);
+        still = now;
+        return same;
+      }, "the preview to stand still");
+      // A walking model changes between any two of these.
+      for (let shot = 0; shot < 4; shot += 1) {
+        await sleep(400);
+        assert.ok((await player.screenPixels(preview)).rgb.equals(still.rgb), "the preview moved without the focus");
+      }
+    } finally {
+      giveBack();
+    }
+    await player.waitFor(() => player.script("return document.hasFocus()"), "the page to have the focus again");
+    await player.waitFor(async () => !(await player.screenPixels(preview)).rgb.equals(still.rgb), "the preview to walk on");
+  }
+
   after(async () => {
     await session?.stop();
     session?.cleanup();
@@ -314,7 +368,7 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
     ]);
   });
 
-  step("3. the registry shows both profiles with faces and a walking preview", async () => {
+  step("3. the registry shows both profiles with faces and a walking preview, which stands still without the focus", async () => {
     const names = await player.waitFor(async () => {
       const shown = await player.script(
         "return [...document.querySelectorAll('.profile-citizen .workspace-entry__name')].map((e) => e.textContent)",
@@ -339,6 +393,7 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
       "the second profile to be picked",
     );
     await assertPreviewOnScreen(COURIER);
+    await assertPreviewPausesWithoutFocus();
     // The picture once the protocol lines have finished typing.
     await player.waitFor(
       () => player.script(`return document.body.textContent.includes("маршрут открыт")`),
@@ -732,6 +787,7 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
     services.push(service);
     session = await LauncherSession.start({ env: launcherEnv(service, hdHome) });
     player = new Player(session, { screenshots: SCREENSHOTS });
+    await player.script(POLICY_VIOLATIONS);
     await signIn(player, ARTISAN);
     await player.screen(SCREEN.registry);
     const [smith, archer] = ARTISAN.profiles;
@@ -740,10 +796,12 @@ describe("a player's journey through the launcher", { timeout: 900000 }, () => {
     await player.click(".profile-citizen", { text: archer.name });
     await assertPreviewOnScreen(archer);
     await player.screenshot("registry-hd");
+    await policyKept("registry-hd");
     await player.click(SELECT.continueToSectors);
     await player.screen(SCREEN.sectors);
     assert.equal(await player.text(".profile-menu__name"), archer.name);
     await assertFaceOnScreen("canvas.profile-menu__avatar", archer, TITLE_BAR_AVATAR_RADIUS);
     await player.screenshot("sector-list-hd");
+    await policyKept("sector-list-hd");
   });
 });

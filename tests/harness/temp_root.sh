@@ -18,3 +18,8 @@ remove_temp_root() {
   fi
 }
 trap remove_temp_root EXIT
+# A shell ended by a signal runs no EXIT trap: Ctrl-C, or a TERM or HUP to the run, leaves
+# through exit, and so through the removal, once the command in front has ended.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM

@@ -279,7 +279,7 @@ TEST(Bridge, DescribesTheWholeTableAndRunsOnlyItsServiceRows) {
 // The input is taken as bytes and the answers given as bytes: a line ending in "\r\n" is the
 // line with its "\r" (blank to the JSON reader), UTF-8 comes back as it went in, a Ctrl+Z
 // byte is only a byte that no JSON allows (a Windows console stream would end there), and
-// no answer line gains a "\r".
+// no answer line gains a "\r". The environment's UTF-8 arrives as it is too.
 TEST(Bridge, TakesAndGivesBytesAsTheyAre) {
   TestPeer peer;
   BridgeProcess bridge(peer.base_url(), "10000");
@@ -295,6 +295,14 @@ TEST(Bridge, TakesAndGivesBytesAsTheyAre) {
   EXPECT_EQ(bridge.read_line(), "{\"id\":3," + init_answer);
   EXPECT_EQ(bridge.read_to_end(), "");
   EXPECT_EQ(bridge.exit_status(/*wait=*/true), std::optional<int>(0));
+
+  const std::string cyrillic_base = peer.base_url() + "/сектор-№7";
+  BridgeProcess cyrillic(cyrillic_base, "10000");
+  cyrillic.write_line(R"({"id":1,"cmd":"login_init"})");
+  cyrillic.close_input();
+  EXPECT_EQ(cyrillic.read_line(),
+            "{\"id\":1,\"ok\":{\"apiBaseUrl\":" + quote_json(cyrillic_base) + "}}");
+  EXPECT_EQ(cyrillic.exit_status(/*wait=*/true), std::optional<int>(0));
 }
 
 // Runs of digits stand for the times and ports in a text where those vary between runs.

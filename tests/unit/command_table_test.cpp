@@ -5,22 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "source_tree.h"
+
 namespace tarnwick {
 namespace {
 
-std::string read_source_file(const std::string& relative) {
-  std::ifstream in(std::string(TARNWICK_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::read_source_file;
+using testing::section;
 
 constexpr std::string_view kRegenerate = "; run scripts/command-table to regenerate it";
 
@@ -122,13 +119,12 @@ TEST(CommandTable, TheArchitectureDocumentListsTheTable) {
 // The README's table for community administrators is what their service must answer:
 // every request a command sends, and the exit work's shutdown, with its method and path.
 TEST(CommandTable, TheAdministratorsTableNamesEveryRequest) {
-  const std::string readme = read_source_file("README.md");
-  const auto begin = readme.find("\n### For community administrators\n");
-  ASSERT_NE(begin, std::string::npos) << "README.md has no section for community administrators";
-  const auto end = readme.find("\n#", begin + 1);
+  const std::string administrators =
+      section(read_source_file("README.md"), "### For community administrators");
+  ASSERT_FALSE(administrators.empty()) << "README.md has no section for community administrators";
   std::vector<std::string> lines;
-  std::istringstream section(readme.substr(begin, end - begin));
-  for (std::string line; std::getline(section, line);) {
+  std::istringstream section_lines(administrators);
+  for (std::string line; std::getline(section_lines, line);) {
     if (line.starts_with("| ")) lines.push_back(line);
   }
   std::vector<std::pair<std::string, std::string>> requests = {

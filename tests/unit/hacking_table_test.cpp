@@ -3,52 +3,36 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-namespace {
+#include "source_tree.h"
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+namespace {
 
 // The programs a table's first column names: of each row's first cell, every code span's
 // first word, without a leading `bash`. "`scripts/bench [part…]`" names scripts/bench and
 // nothing else, so a row of scripts/bench-table does not stand for scripts/bench.
 std::set<std::string> first_column_programs(const std::string& table) {
   std::set<std::string> programs;
-  std::istringstream lines(table);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.starts_with("| ")) continue;
-    const std::string cell = line.substr(2, line.find(" |", 1) - 2);
-    for (std::size_t open = cell.find('`'); open != std::string::npos;) {
-      const std::size_t close = cell.find('`', open + 1);
-      if (close == std::string::npos) break;
-      std::istringstream words(cell.substr(open + 1, close - open - 1));
-      std::string word;
-      words >> word;
-      if (word == "bash") words >> word;
-      if (!word.empty()) programs.insert(word);
-      open = cell.find('`', close + 1);
-    }
+  for (const std::string& span : tarnwick::testing::first_cell_code_spans(table)) {
+    std::istringstream words(span);
+    std::string word;
+    words >> word;
+    if (word == "bash") words >> word;
+    if (!word.empty()) programs.insert(word);
   }
   return programs;
 }
 
 TEST(HackingTable, NamesEveryScriptInAFirstColumn) {
-  const std::filesystem::path root(TARNWICK_SOURCE_DIR);
-  const std::string doc = read_file(root / "HACKING.md");
-  const auto begin = doc.find("\n## Every script and command\n");
-  ASSERT_NE(begin, std::string::npos) << "HACKING.md has no section \"Every script and command\"";
-  const auto end = doc.find("\n## ", begin + 1);
-  const std::set<std::string> named =
-      first_column_programs(doc.substr(begin, end == std::string::npos ? end : end - begin));
+  const std::filesystem::path root = tarnwick::testing::source_root();
+  const std::string table = tarnwick::testing::section(
+      tarnwick::testing::read_source_file("HACKING.md"), "## Every script and command");
+  ASSERT_FALSE(table.empty()) << "HACKING.md has no section \"Every script and command\"";
+  const std::set<std::string> named = first_column_programs(table);
 
   std::vector<std::string> missing;
   for (const auto& entry : std::filesystem::directory_iterator(root / "scripts")) {

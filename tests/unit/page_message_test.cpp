@@ -25,7 +25,7 @@ PageCall call(std::string name, std::string_view args_text = "{}",
   return PageCall{std::move(name), args(args_text, std::move(repeated))};
 }
 
-TEST(BridgeMessage, Decoding) {
+TEST(PageMessage, Decoding) {
   using namespace std::string_view_literals;
   struct {
     std::string_view message;
@@ -68,7 +68,7 @@ TEST(BridgeMessage, Decoding) {
   }
 }
 
-TEST(BridgeMessage, ArgumentsSurviveAsTheSameJsonValue) {
+TEST(PageMessage, ArgumentsSurviveAsTheSameJsonValue) {
   const char* message =
       R"({"cmd":"login_save_server_settings","args":{"payload":{"serverUuid":"s-1",)"
       R"("settings":{"memory":4096,"flags":["-Xmx"],"ratio":0.5,"none":null}}}})";
@@ -78,7 +78,7 @@ TEST(BridgeMessage, ArgumentsSurviveAsTheSameJsonValue) {
             R"({"memory":4096,"flags":["-Xmx"],"ratio":0.5,"none":null})");
 }
 
-TEST(BridgeMessage, OnlyTheArgumentsNestingIsBounded) {
+TEST(PageMessage, OnlyTheArgumentsNestingIsBounded) {
   const std::string deep = std::string(600, '[') + std::string(600, ']');
   const auto deep_args = *decode_page_message(R"({"cmd":"c","args":{"payload":)" + deep + "}}");
   EXPECT_TRUE(deep_args.args.too_deep);

@@ -271,6 +271,24 @@ TEST(OpenerRequest, ScopeAndPrograms) {
 // The opener's row describes its arguments for the page's test; the decoder is what reads
 // them, so the two are held together here: each required member is needed, each member
 // must be text, and an optional one may be null.
+// A browser started by name on Windows gets the address as exactly one quoted argument:
+// nothing in it can close the quotes, start another argument or escape a quote.
+TEST(OpenerRequest, AddressIsOneArgumentOfACommandLine) {
+  struct {
+    const char* url;
+    const char* argument;
+  } const cases[] = {
+      {"https://example.com/a?b=c#d", R"("https://example.com/a?b=c#d")"},
+      {R"(https://example.com/" --load-extension=x ")",
+       R"("https://example.com/%22%20--load-extension=x%20%22")"},
+      {R"(https://example.com/\" x)", R"("https://example.com/%5C%22%20x")"},
+      {"https://example.com/a\tb\nc\x7f", R"("https://example.com/a%09b%0Ac%7F")"},
+      {"https://пример.рф/путь", "\"https://пример.рф/путь\""},
+      {"", R"("")"},
+  };
+  for (const auto& row : cases) EXPECT_EQ(url_as_one_argument(row.url), row.argument) << row.url;
+}
+
 TEST(OpenerRequest, ReadsTheArgumentsItsRowDeclares) {
   const CommandRow* opener = nullptr;
   for (const CommandRow& command : command_table()) {

@@ -4,22 +4,16 @@
 // package name in the README. Raise the version in CMakeLists.txt and these follow.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app_version.h"
+#include "source_tree.h"
 
 namespace {
 
-std::string read_source_file(const std::string& relative) {
-  std::ifstream in(std::string(TARNWICK_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using tarnwick::testing::read_source_file;
 
 // The versions `pattern`'s first group finds in `text`: the first match only, or all.
 std::vector<std::string> versions_in(const std::string& text, const std::string& pattern,

@@ -1,7 +1,7 @@
 // A page whose web process keeps dying must not leave a frameless window that nothing can
 // close: the launcher reloads the page three times, then runs its exit work and stops with
-// the reason. And the web process runs the launcher's extension, which returns its free
-// heap pages to the system.
+// the reason. The web process runs the launcher's extension, which returns its free heap
+// pages to the system, and measures its own memory as seldom as the launcher asks WebKit.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
@@ -120,6 +120,51 @@ test("the page's web process loads the launcher's extension, whose thread return
     assert.match(maps, /\/tarnwick-launcher\/web-extensions\/tarnwick-web-memory\.so\n/, output.stderr);
     // Only the web process runs it: the launcher's own process has no such thread.
     assert.ok(!threadNames(launcher.pid).includes("tarnwick-trim"));
+  } finally {
+    launcher.kill("SIGKILL");
+    await peer.close();
+    await removeTree(home);
+  }
+});
+
+// How long a process has run, in seconds, from its start time in /proc/<pid>/stat (clock
+// ticks after boot, 100 a second on Linux) and the time since boot.
+function ageOf(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+  const startTicks = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[19]);
+  const uptime = Number(readFileSync("/proc/uptime", "utf8").split(" ")[0]);
+  return uptime - startTicks / 100;
+}
+
+// The bytes a process has read through read() and its kin so far (/proc/<pid>/io).
+function bytesRead(pid) {
+  return Number(/^rchar: (\d+)$/m.exec(readFileSync(`/proc/${pid}/io`, "utf8"))[1]);
+}
+
+// A web process measures its memory by reading the whole of /proc/self/smaps, at the
+// interval of the web context's memory-pressure settings; WebKit's own is 30 s, a poll
+// whose bursts were most of what a settled screen cost. The launcher asks for 300 s, so a
+// web process that has run for 45 s has not read its smaps yet; with WebKit's interval it
+// would have read them once, about 30 s after it started.
+test("the page's web process reads its memory no sooner than the launcher's 300 s poll", { timeout: 120000 }, async () => {
+  const home = makeTempDir("web-memory-poll");
+  const peer = await startPeer({});
+  const { child: launcher, output } = startLauncher(home, peer);
+  try {
+    const [webProcess] = await until(() => webProcessesUnder(launcher.pid).length > 0 && webProcessesUnder(launcher.pid),
+                                     "the page's web process", 60000);
+    // Past the page's start, before the 30 s mark.
+    await until(() => ageOf(webProcess) >= 10, "the web process to run for 10 s", 30000);
+    const before = bytesRead(webProcess);
+    const startedAt = ageOf(webProcess);
+    assert.ok(startedAt < 25, `the first reading came late, at ${startedAt} s`);
+    await until(() => ageOf(webProcess) >= 45, "the web process to run for 45 s", 60000);
+    const read = bytesRead(webProcess) - before;
+    const smaps = readFileSync(`/proc/${webProcess}/smaps`, "utf8").length;
+    assert.ok(smaps > 100000, `the web process's smaps hold ${smaps} bytes`);
+    assert.ok(read < smaps / 2,
+              `from ${startedAt.toFixed(1)} s to 45 s the web process read ${read} bytes, its smaps hold ${smaps}; ${output.stderr}`);
+    assert.deepEqual(webProcessesUnder(launcher.pid), [webProcess], "the same web process ran all along");
   } finally {
     launcher.kill("SIGKILL");
     await peer.close();
