@@ -149,7 +149,7 @@ class WinHost final : public Host {
     return Ending{.status = status_, .fatal_message = failure_};
   }
 
-  // The command entry of the three window commands. UI thread, never inside a WebView2
+  // The command entry of the window commands. UI thread, never inside a WebView2
   // callback.
   Outcome run_window_command(WindowCommand command) {
     switch (command) {

@@ -1,7 +1,7 @@
 // The web view seam (host_win/web_view.h) for the window tests: no page and no WebView2, but
-// the page's three window commands, taken from standard input one a line and carried out as
-// the web view carries them out: posted to the UI thread, then through the window's command
-// entry. Each answer is one line on standard output, "<command> ok <JSON>" or
+// the page's window commands (the command table's window rows), taken from standard input one a
+// line and carried out as the web view carries them out: posted to the UI thread, then through the
+// window's command entry. Each answer is one line on standard output, "<command> ok <JSON>" or
 // "<command> error <text>"; an unknown line is answered "<line> unknown". Two more lines
 // report what the WebView2 host reports to the window: "setup_failed <why>" (no runtime, the
 // environment or the controller failed) and "fatal_stop <why>" (the browser process keeps
@@ -12,24 +12,18 @@
 
 #include <cstdio>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <utility>
 
+#include "commands/command_table.h"
 #include "host_win/web_view.h"
 #include "shell/host.h"
 
 namespace tarnwick::win {
 
 namespace {
-
-const std::map<std::string, WindowCommand, std::less<>> kCommands{
-    {"window_minimize", WindowCommand::kMinimize},
-    {"window_close", WindowCommand::kClose},
-    {"window_start_dragging", WindowCommand::kStartDragging},
-};
 
 void say(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
@@ -70,12 +64,12 @@ class ScriptedWebView final : public WebView {
         return;
       }
     }
-    auto command = kCommands.find(line);
-    if (command == kCommands.end()) {
+    const CommandRow* row = find_command(line);
+    if (row == nullptr || row->target != CommandTarget::kWindow) {
       say(line + " unknown");
       return;
     }
-    const Outcome outcome = window_.run_window_command(command->second);
+    const Outcome outcome = window_.run_window_command(row->window);
     say(line + (outcome.ok() ? " ok " + outcome.json() : " error " + outcome.error_text()));
   }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app_config.h"
+#include "commands/command_table.h"
 #include "core/wide_text.h"
 #include "host_logic/data_folder.h"
 #include "host_logic/embedded_asset.h"
@@ -418,22 +419,22 @@ TEST_F(WebViewHost, OnlyTheApplicationOriginReachesItsCommands) {
 // web message's handler runs (window_start_dragging's move loop would re-enter it).
 TEST_F(WebViewHost, WindowCommandsReachTheWindowOutsideTheHandler) {
   ASSERT_NO_FATAL_FAILURE(start());
-  const struct {
-    const char* name;
-    WindowCommand command;
-  } cases[] = {{"window_minimize", WindowCommand::kMinimize},
-               {"window_start_dragging", WindowCommand::kStartDragging},
-               {"window_close", WindowCommand::kClose}};
-  int id = 60;
-  for (const auto& row : cases) {
-    EXPECT_EQ(call(id++, std::string(R"({"cmd":")") + row.name + R"(","args":{"x":1}})"),
-              nlohmann::json({{"ok", nullptr}}))
-        << row.name;
+  std::vector<const CommandRow*> rows;
+  for (const CommandRow& row : command_table()) {
+    if (row.target == CommandTarget::kWindow) rows.push_back(&row);
   }
-  ASSERT_EQ(window_commands_.size(), std::size(cases));
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(window_commands_[i].command, cases[i].command) << cases[i].name;
-    EXPECT_EQ(window_commands_[i].raising, 0) << cases[i].name << " ran inside the handler";
+  ASSERT_FALSE(rows.empty());
+  int id = 60;
+  for (const CommandRow* row : rows) {
+    EXPECT_EQ(
+        call(id++, std::string(R"({"cmd":")") + std::string(row->name) + R"(","args":{"x":1}})"),
+        nlohmann::json({{"ok", nullptr}}))
+        << row->name;
+  }
+  ASSERT_EQ(window_commands_.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(window_commands_[i].command, rows[i]->window) << rows[i]->name;
+    EXPECT_EQ(window_commands_[i].raising, 0) << rows[i]->name << " ran inside the handler";
   }
 }
 
