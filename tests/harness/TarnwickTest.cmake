@@ -42,3 +42,22 @@ function(tarnwick_add_test name)
   tarnwick_register_cases(${name} LABELS ${T_LABELS} TIMEOUT ${T_TIMEOUT}
                           ENVIRONMENT ${T_ENVIRONMENT})
 endfunction()
+
+# Sets `out` to TRUE when a test can run against a real Secret Service on a private bus
+# (tests/harness/with_keyring.sh): the libsecret side is built and dbus-run-session,
+# gnome-keyring-daemon and secret-tool are found (DBUS_RUN_SESSION and the others are left
+# in the cache for the tests' commands). Otherwise FALSE, with one warning naming `what`.
+function(tarnwick_find_keyring_tools out what)
+  set(${out} FALSE PARENT_SCOPE)
+  if(NOT TARGET tarnwick_keyring_secret)
+    return()
+  endif()
+  find_program(DBUS_RUN_SESSION dbus-run-session)
+  find_program(GNOME_KEYRING_DAEMON gnome-keyring-daemon)
+  find_program(SECRET_TOOL secret-tool)
+  if(NOT DBUS_RUN_SESSION OR NOT GNOME_KEYRING_DAEMON OR NOT SECRET_TOOL)
+    message(WARNING "${what} skipped: dbus-run-session, gnome-keyring-daemon or secret-tool missing")
+    return()
+  endif()
+  set(${out} TRUE PARENT_SCOPE)
+endfunction()
