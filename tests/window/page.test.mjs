@@ -180,11 +180,15 @@ describe("launcher window", { timeout: 120000 }, () => {
       pointer("mousemove", start.x + 450 + step * 15, start.y + 20 + step * 10);
     }
     pointer("mouseup", 1);
-    const moved = await until(async () => {
-      const rect = await session.command("GET", "/window/rect");
-      return rect.x !== start.x && rect;
-    }, "the window to move");
-    assert.deepEqual({ x: moved.x, y: moved.y }, { x: start.x + 60, y: start.y + 40 });
+    // The window follows the motions one by one: wait for the last of them, not the first
+    // (under load the first read can land between two), then compare where it stopped.
+    const target = { x: start.x + 60, y: start.y + 40 };
+    let moved = start;
+    await until(async () => {
+      moved = await session.command("GET", "/window/rect");
+      return moved.x === target.x && moved.y === target.y;
+    }, "the window to follow the drag to its end").catch(() => {});
+    assert.deepEqual({ x: moved.x, y: moved.y }, target);
 
     // Without a pressed button nothing moves and the next click still reaches the page.
     assert.deepEqual(await session.invoke("window_start_dragging"), { ok: null });
