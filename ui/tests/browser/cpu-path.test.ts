@@ -5,7 +5,7 @@
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 
-import { installFakeChannel, launchBrowser, ok, pageDist, serveDir, type Browser, type ChannelScript, type StaticServer } from "./harness";
+import { installRememberedRegistry, launchBrowser, ok, pageDist, serveDir, type Browser, type ChannelScript, type StaticServer } from "./harness";
 import { readPng } from "./png-pixels";
 import { encodePng, serveTextures, type Rgba, type TextureServer } from "./workspace-textures";
 
@@ -29,19 +29,7 @@ afterAll(async () => {
 // what the host would announce, or nothing.
 async function registry(drawing: "cpu" | null, script: ChannelScript = {}): Promise<{ browser: Browser; page: Page }> {
   const browser = await launchBrowser();
-  await browser.context.addInitScript(() => {
-    localStorage.setItem("launcher.vantr.remember", "true");
-    localStorage.setItem("launcher.vantr.login", "ada");
-  });
-  await installFakeChannel(browser.context, {
-    login_get_methods: ok([{ name: "std", displayName: "Стандартный вход", visible: true }]),
-    login_try_authorize: ok({ uuid: "user-1" }),
-    login_get_profiles_by_uuid: ok([
-      { id: "p-ada", display_name: "Ада", skin: `${textures.url}/red.png` },
-      { id: "p-boris", display_name: "Борис" },
-    ]),
-    ...script,
-  });
+  await installRememberedRegistry(browser.context, { skin: `${textures.url}/red.png` }, script);
   if (drawing) {
     await browser.context.addInitScript((path) => {
       (window as unknown as { __VANTR_INTERNALS__: { drawing?: string } }).__VANTR_INTERNALS__.drawing = path;

@@ -153,6 +153,29 @@ export async function installFakeChannel(context: BrowserContext, script: Channe
   }, script);
 }
 
+// A remembered citizen "ada" whose boot signs in by itself to a registry of two profiles
+// (none remembered, so the boot stays there): Ада wearing `ada`'s skin and cape, and Борис
+// with neither. `more` adds answers or replaces these.
+export async function installRememberedRegistry(
+  context: BrowserContext,
+  ada: { skin: string; cloakUrl?: string },
+  more: ChannelScript = {},
+): Promise<void> {
+  await context.addInitScript(() => {
+    localStorage.setItem("launcher.vantr.remember", "true");
+    localStorage.setItem("launcher.vantr.login", "ada");
+  });
+  await installFakeChannel(context, {
+    login_get_methods: ok([{ name: "std", displayName: "Стандартный вход", visible: true }]),
+    login_try_authorize: ok({ uuid: "user-1" }),
+    login_get_profiles_by_uuid: ok([
+      { id: "p-ada", display_name: "Ада", ...ada },
+      { id: "p-boris", display_name: "Борис" },
+    ]),
+    ...more,
+  });
+}
+
 export async function channelCalls(page: Page): Promise<PageCall[]> {
   return page.evaluate(() => JSON.parse(sessionStorage.getItem("__channelCalls") ?? "[]"));
 }

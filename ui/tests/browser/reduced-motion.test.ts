@@ -3,7 +3,7 @@
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, test } from "vitest";
 
-import { installFakeChannel, launchBrowser, ok, pageDist, serveDir, type Browser, type StaticServer } from "./harness";
+import { installRememberedRegistry, launchBrowser, pageDist, serveDir, type Browser, type StaticServer } from "./harness";
 import { capePng, serveTextures, skinPng, type TextureServer } from "./workspace-textures";
 
 let textures: TextureServer;
@@ -15,19 +15,10 @@ beforeAll(async () => {
   server = await serveDir(pageDist());
   textures = await serveTextures({ "/ada.png": skinPng([220, 40, 30, 255]), "/cape.png": capePng([250, 200, 20, 255]) });
   browser = await launchBrowser({ reducedMotion: true });
-  await browser.context.addInitScript(() => {
-    // A remembered citizen: the boot signs in by itself.
-    localStorage.setItem("launcher.vantr.remember", "true");
-    localStorage.setItem("launcher.vantr.login", "ada");
-  });
-  // Two profiles and none remembered: the boot stays on the registry.
-  await installFakeChannel(browser.context, {
-    login_get_methods: ok([{ name: "std", displayName: "Стандартный вход", visible: true }]),
-    login_try_authorize: ok({ uuid: "user-1" }),
-    login_get_profiles_by_uuid: ok([
-      { id: "p-ada", display_name: "Ада", skin: `${textures.url}/ada.png`, cloakUrl: `${textures.url}/cape.png` },
-      { id: "p-boris", display_name: "Борис" },
-    ]),
+  // A remembered citizen and two profiles, none remembered: the boot stays on the registry.
+  await installRememberedRegistry(browser.context, {
+    skin: `${textures.url}/ada.png`,
+    cloakUrl: `${textures.url}/cape.png`,
   });
   page = await browser.page();
   await page.goto(server.url);
